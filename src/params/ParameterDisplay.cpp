@@ -1,0 +1,55 @@
+#include "params/ParameterDisplay.h"
+
+#include "params/Format.h"
+#include "params/Text.h"
+
+#include <stdexcept>
+
+namespace halyard::params {
+
+namespace {
+
+constexpr std::string_view kFloatConversions = "fFeEgGaA";
+
+std::string checkedFormat(std::string_view displayName, std::string_view format) {
+    if (!formatTakesOne(format, kFloatConversions, false)) {
+        throw std::invalid_argument("display " + std::string(displayName) +
+                                    ": format must take one floating-point value");
+    }
+    return std::string(format);
+}
+
+} // namespace
+
+ParameterDisplay::ParameterDisplay(std::string_view displayName, std::string_view format)
+    : format_(checkedFormat(displayName, format)), displayName_(displayName) {}
+
+ParameterDisplay::ParameterDisplay(std::string_view displayName, std::string_view format,
+                                   Unchecked /*unused*/)
+    : format_(format), displayName_(displayName) {}
+
+ParameterDisplay::~ParameterDisplay() = default;
+
+int ParameterDisplay::formatNormalized(std::size_t capacity, char* buffer,
+                                       float normalized) const noexcept {
+    return formatText(capacity, buffer, format_.c_str(), static_cast<double>(normalized));
+}
+
+int ParameterDisplay::valueCount() const noexcept {
+    return 0;
+}
+
+std::string ParameterDisplay::describe() const {
+    return describeHead("None");
+}
+
+std::string ParameterDisplay::describeHead(std::string_view kind) const {
+    std::string line = displayName_;
+    line += ',';
+    line += format_;
+    line += ',';
+    line += kind;
+    return line;
+}
+
+} // namespace halyard::params

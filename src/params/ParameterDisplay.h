@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace halyard::params {
+
+// Turns a normalized value (0..1) into the text the host shows. Displays are immutable after
+// construction and shared by many parameters.
+// [any thread, immutable]
+class ParameterDisplay {
+public:
+    // Throws std::invalid_argument when `format` does not take exactly one floating-point
+    // argument; the derived displays check for their own kind.
+    ParameterDisplay(std::string_view displayName, std::string_view format);
+    virtual ~ParameterDisplay();
+
+    ParameterDisplay(const ParameterDisplay&) = delete;
+    ParameterDisplay& operator=(const ParameterDisplay&) = delete;
+    ParameterDisplay(ParameterDisplay&&) = delete;
+    ParameterDisplay& operator=(ParameterDisplay&&) = delete;
+
+    // Writes at most `capacity` bytes, zero included; answers the characters written, or a
+    // negative number when the text was cut. Allocates nothing.
+    virtual int formatNormalized(std::size_t capacity, char* buffer,
+                                 float normalized) const noexcept;
+    [[nodiscard]] virtual int valueCount() const noexcept;
+    [[nodiscard]] virtual std::string describe() const;
+
+    [[nodiscard]] const std::string& format() const noexcept { return format_; }
+    [[nodiscard]] const std::string& displayName() const noexcept { return displayName_; }
+
+protected:
+    struct Unchecked {}; // the derived displays check the format themselves
+    ParameterDisplay(std::string_view displayName, std::string_view format, Unchecked);
+
+    // The common head of every describe line: name, format and kind word.
+    [[nodiscard]] std::string describeHead(std::string_view kind) const;
+
+private:
+    std::string format_;
+    std::string displayName_;
+};
+
+} // namespace halyard::params

@@ -1,0 +1,98 @@
+#include "params/ParameterDisplayBigInteger.h"
+
+#include "params/DescribeNames.h"
+#include "params/Format.h"
+#include "params/Numeric.h"
+#include "params/Text.h"
+
+#include <limits>
+#include <stdexcept>
+
+namespace halyard::params {
+
+namespace {
+
+constexpr std::string_view kIntegerConversions = "diouxX";
+
+std::int64_t wrappingDifference(std::int64_t a, std::int64_t b) noexcept {
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(a) - static_cast<std::uint64_t>(b));
+}
+
+std::int64_t saturatingProduct(std::int64_t a, std::int64_t b) noexcept {
+    std::int64_t product = 0;
+    if (__builtin_mul_overflow(a, b, &product)) {
+        return (a < 0) != (b < 0) ? std::numeric_limits<std::int64_t>::min()
+                                  : std::numeric_limits<std::int64_t>::max();
+    }
+    return product;
+}
+
+} // namespace
+
+ParameterDisplayBigInteger::ParameterDisplayBigInteger(std::string_view displayName,
+                                                       std::string_view format,
+                                                       std::int64_t minimum, std::int64_t maximum,
+                                                       std::int64_t step, const Names& valueNames)
+    : ParameterDisplay(displayName, format, Unchecked{}), minimum_(minimum), maximum_(maximum),
+      step_(step), valueNames_(valueNames) {
+    if (!formatTakesOne(format, kIntegerConversions, true)) {
+        throw std::invalid_argument("display " + std::string(displayName) +
+                                    ": format must take one integer");
+    }
+    const FormatConversion conversion = inspectFormat(format);
+    wideFormat_ = conversion.longLong;
+    signedFormat_ = conversion.conversion == 'd' || conversion.conversion == 'i';
+}
+
+std::int64_t ParameterDisplayBigInteger::valueOf(float normalized) const noexcept {
+    // Double precision throughout, never rounded to a float: a float cannot hold this range.
+    const double v = static_cast<double>(wrappingDifference(maximum_, minimum_)) *
+                         static_cast<double>(normalized) +
+                     static_cast<double>(minimum_);
+    const double w = v >= 0.0 ? v + 0.5 : v - 0.5;
+    if (step_ > 1) {
+        const std::int64_t multiples =
+            truncSaturating<std::int64_t>(w / static_cast<double>(step_));
+        return saturatingProduct(multiples, step_);
+    }
+    return truncSaturating<std::int64_t>(w);
+}
+
+int ParameterDisplayBigInteger::formatNormalized(std::size_t capacity, char* buffer,
+                                                 float normalized) const noexcept {
+    const std::int64_t n = valueOf(normalized);
+    if (const std::string* name = valueNames_.find(n)) {
+        return copyText(capacity, buffer, *name);
+    }
+    if (wideFormat_) {
+        return formatText(capacity, buffer, format().c_str(), static_cast<long long>(n));
+    }
+    // A 32-bit conversion is handed the low 32 bits, never the 64-bit value.
+    const std::uint32_t low = low32(n);
+    if (signedFormat_) {
+        return formatText(capacity, buffer, format().c_str(), static_cast<int>(low));
+    }
+    return formatText(capacity, buffer, format().c_str(), low);
+}
+
+int ParameterDisplayBigInteger::valueCount() const noexcept {
+    const std::int64_t divisor = step_ == 0 ? 1 : step_;
+    const std::int64_t span = wrappingDifference(maximum_, minimum_);
+    // The one quotient that overflows (minimum / -1) cannot describe a count anyway.
+    if (divisor == -1 && span == std::numeric_limits<std::int64_t>::min()) {
+        return 0;
+    }
+    return static_cast<int>(low32(span / divisor + 1));
+}
+
+std::string ParameterDisplayBigInteger::describe() const {
+    std::string line = describeHead("Integer");
+    char numbers[96];
+    formatText(sizeof numbers, numbers, ",%lld,%lld,%lld,", static_cast<long long>(minimum_),
+               static_cast<long long>(maximum_), static_cast<long long>(step_));
+    line += numbers;
+    appendValueNames<std::int64_t, long long>(line, valueNames_, "%lld");
+    return line;
+}
+
+} // namespace halyard::params

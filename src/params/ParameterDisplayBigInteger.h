@@ -1,0 +1,41 @@
+#pragma once
+
+#include "params/ParameterDisplay.h"
+#include "params/ValueNames.h"
+
+#include <cstdint>
+
+namespace halyard::params {
+
+// A signed 64-bit range, for values whose range a 32-bit display cannot hold.
+class ParameterDisplayBigInteger : public ParameterDisplay {
+public:
+    using Names = std::map<std::int64_t, std::string>;
+
+    // Throws std::invalid_argument unless `format` takes exactly one integer; a format without
+    // "ll" ("%08x") is handed the low 32 bits of the value, never the 64-bit value itself.
+    ParameterDisplayBigInteger(std::string_view displayName, std::string_view format,
+                               std::int64_t minimum, std::int64_t maximum, std::int64_t step,
+                               const Names& valueNames);
+
+    int formatNormalized(std::size_t capacity, char* buffer,
+                         float normalized) const noexcept override;
+    [[nodiscard]] int valueCount() const noexcept override;
+    [[nodiscard]] std::string describe() const override;
+
+    [[nodiscard]] std::int64_t valueOf(float normalized) const noexcept;
+
+    [[nodiscard]] std::int64_t minimum() const noexcept { return minimum_; }
+    [[nodiscard]] std::int64_t maximum() const noexcept { return maximum_; }
+    [[nodiscard]] std::int64_t step() const noexcept { return step_; }
+
+private:
+    std::int64_t minimum_;
+    std::int64_t maximum_;
+    std::int64_t step_;
+    ValueNames<std::int64_t> valueNames_;
+    bool wideFormat_;   // the format takes a long long
+    bool signedFormat_; // the conversion is %d or %i
+};
+
+} // namespace halyard::params

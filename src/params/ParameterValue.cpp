@@ -1,0 +1,111 @@
+#include "params/ParameterValue.h"
+
+#include "params/ParameterDisplay.h"
+#include "params/Text.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace halyard::params {
+
+namespace {
+
+std::unique_ptr<char[]> joinTexts(std::string_view name, std::string_view label) {
+    auto texts = std::make_unique<char[]>(name.size() + label.size() + 2);
+    std::memcpy(texts.get(), name.data(), name.size());
+    texts[name.size()] = '\0';
+    std::memcpy(texts.get() + name.size() + 1, label.data(), label.size());
+    texts[name.size() + 1 + label.size()] = '\0';
+    return texts;
+}
+
+} // namespace
+
+ParameterValue::ParameterValue(std::uint8_t status, std::uint32_t address, std::uint8_t size,
+                               std::string_view name, std::string_view label, std::uint8_t flags,
+                               const ParameterDisplay* display)
+    : texts_(joinTexts(name, label)), display_(display), address_(address),
+      labelOffset_(static_cast<std::uint32_t>(name.size() + 1)), status_(status), size_(size),
+      flags_(flags) {}
+
+ParameterValue::~ParameterValue() = default;
+
+std::string_view ParameterValue::name() const noexcept {
+    return {texts_.get(), labelOffset_ - 1};
+}
+
+std::string_view ParameterValue::label() const noexcept {
+    return {texts_.get() + labelOffset_};
+}
+
+float ParameterValue::getNormalized() const noexcept {
+    return 0.0F;
+}
+
+void ParameterValue::setNormalized(float normalized) noexcept {
+    normalized_ = normalized;
+}
+
+int ParameterValue::getDisplay(std::size_t capacity, char* buffer) const noexcept {
+    return formatNormalized(capacity, buffer, getNormalized());
+}
+
+int ParameterValue::formatNormalized(std::size_t capacity, char* buffer,
+                                     float normalized) const noexcept {
+    if (display_ != nullptr) {
+        return display_->formatNormalized(capacity, buffer, normalized);
+    }
+    return formatText(capacity, buffer, "%f", static_cast<double>(normalized));
+}
+
+bool ParameterValue::wouldChange(float normalized) const noexcept {
+    // Written as "not equal" so that a NaN on either side counts as a change.
+    return !(normalized == normalized_);
+}
+
+float ParameterValue::storedNormalized() const noexcept {
+    return normalized_;
+}
+
+bool ParameterValue::isUnset() const noexcept {
+    return normalized_ < 0.0F;
+}
+
+void ParameterValue::markUnset() noexcept {
+    normalized_ = kUnsetNormalized;
+}
+
+int ParameterValue::reservedOperation(std::size_t /*capacity*/, char* /*buffer*/,
+                                      std::uint32_t /*extra*/) noexcept {
+    return 0;
+}
+
+int ParameterValue::encodeData(std::size_t /*capacity*/, std::uint8_t* /*buffer*/,
+                               std::uint32_t /*extra*/) const noexcept {
+    return 0;
+}
+
+int ParameterValue::decodeBytes(std::span<const std::uint8_t> bytes, std::uint32_t extra) noexcept {
+    return decodeData(bytes.size(), bytes.data(), extra);
+}
+
+int ParameterValue::decodeData(std::size_t /*length*/, const std::uint8_t* /*data*/,
+                               std::uint32_t /*extra*/) noexcept {
+    return 0;
+}
+
+std::string ParameterValue::describe() const {
+    char numbers[32];
+    formatText(sizeof numbers, numbers, "0x%08x,%d,", address_, static_cast<int>(size_));
+    std::string line = numbers;
+    line += name();
+    line += ',';
+    line += label();
+    line += ',';
+    if (display_ != nullptr) {
+        line += display_->displayName();
+    }
+    return line;
+}
+
+} // namespace halyard::params

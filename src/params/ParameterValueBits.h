@@ -1,0 +1,50 @@
+#pragma once
+
+#include "params/ParameterValue.h"
+
+namespace halyard::params {
+
+// A parameter whose value is an unsigned integer in [minimum, maximum], packed into `size` data
+// bytes of `bitsPerByte` bits each.
+class ParameterValueBits : public ParameterValue {
+public:
+    ParameterValueBits(std::uint8_t status, std::uint32_t address, std::uint8_t size,
+                       std::string_view name, std::string_view label, std::uint8_t flags,
+                       const ParameterDisplay* display, std::uint8_t bitsPerByte,
+                       std::uint32_t defaultValue, std::uint32_t minimum, std::uint32_t maximum);
+
+    [[nodiscard]] float getNormalized() const noexcept override;
+    void setNormalized(float normalized) noexcept override;
+    int formatNormalized(std::size_t capacity, char* buffer,
+                         float normalized) const noexcept override;
+    [[nodiscard]] bool wouldChange(float normalized) const noexcept override;
+    int encodeData(std::size_t capacity, std::uint8_t* buffer,
+                   std::uint32_t extra) const noexcept override;
+    int decodeData(std::size_t length, const std::uint8_t* data,
+                   std::uint32_t extra) noexcept override;
+    [[nodiscard]] std::string describe() const override;
+
+    // The integer a normalized value maps to. Not clamped: values outside 0..1 land outside the
+    // range (below the minimum they wrap as unsigned numbers).
+    [[nodiscard]] std::uint32_t toInteger(float normalized) const noexcept;
+
+    [[nodiscard]] std::uint8_t bitsPerByte() const noexcept { return bitsPerByte_; }
+    [[nodiscard]] std::uint32_t intValue() const noexcept { return intValue_; }
+    [[nodiscard]] std::uint32_t minimum() const noexcept { return minimum_; }
+    [[nodiscard]] std::uint32_t maximum() const noexcept { return maximum_; }
+    [[nodiscard]] std::uint32_t step() const noexcept { return step_; }
+    void setStep(std::uint32_t step) noexcept { step_ = step; }
+
+private:
+    std::uint32_t intValue_;
+    std::uint32_t minimum_;
+    std::uint32_t maximum_;
+    std::uint32_t step_ = 1;
+    std::uint8_t bitsPerByte_;
+};
+
+// Regroups `value` into `count` groups of `bits` bits in reverse order: the group that held the
+// least significant bits becomes the most significant one. Its own inverse.
+std::uint64_t reverseGroups(std::uint64_t value, unsigned count, unsigned bits) noexcept;
+
+} // namespace halyard::params

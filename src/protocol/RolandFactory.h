@@ -1,0 +1,75 @@
+#pragma once
+
+#include "protocol/OutgoingMessage.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace halyard::params {
+class ParameterValue;
+}
+
+namespace halyard::protocol {
+
+inline constexpr std::uint8_t kRolandId = 0x41;
+inline constexpr std::uint8_t kCommandDataSet1 = 0x12;
+inline constexpr std::uint8_t kSysExStart = 0xF0;
+inline constexpr std::uint8_t kSysExEnd = 0xF7;
+
+// The fields of one Roland data set (DT1) message. The data bytes are borrowed from the caller
+// for the time of one call.
+struct SysExRequest {
+    std::int32_t deviceId; // -1: the factory's device ID
+    std::int32_t modelId;  // -1: the factory's model ID
+    std::uint8_t command;  // 0x12, data set 1
+    std::uint32_t address; // four 7-bit address bytes, packed big-endian
+    std::span<const std::uint8_t> data;
+};
+
+// Frames Roland system-exclusive messages for one instrument: F0 41, device ID, model ID,
+// command, address, data, checksum, F7. Immutable after construction.
+// [any thread, immutable]
+class RolandFactory {
+public:
+    RolandFactory() noexcept = default;
+    virtual ~RolandFactory() = default;
+
+    RolandFactory(const RolandFactory&) = delete;
+    RolandFactory& operator=(const RolandFactory&) = delete;
+    RolandFactory(RolandFactory&&) = delete;
+    RolandFactory& operator=(RolandFactory&&) = delete;
+
+    [[nodiscard]] std::size_t messageLength(const SysExRequest& request) const noexcept;
+    // The framed message, or an empty one when it would not fit an OutgoingMessage.
+    [[nodiscard]] OutgoingMessage buildMessage(const SysExRequest& request) const noexcept;
+    // Writes the framed message; answers its length, or -1 (writing nothing) when `buffer` is
+    // shorter than the message.
+    int writeMessage(std::span<std::uint8_t> buffer, const SysExRequest& request) const noexcept;
+    // Roland's checksum: the address and data bytes plus the checksum sum to a multiple of 128.
+    [[nodiscard]] static std::uint8_t checksum(const SysExRequest& request) noexcept;
+
+    [[nodiscard]] std::uint8_t deviceIdLength() const noexcept { return deviceIdLength_; }
+    [[nodiscard]] std::uint8_t modelIdLength() const noexcept { return modelIdLength_; }
+    [[nodiscard]] std::uint8_t addressLength() const noexcept { return addressLength_; }
+    [[nodiscard]] std::uint32_t deviceId() const noexcept { return deviceId_; }
+    [[nodiscard]] std::uint32_t modelId() const noexcept { return modelId_; }
+
+private:
+    std::uint8_t deviceIdLength_ = 1;
+    std::uint8_t modelIdLength_ = 2;
+    std::uint8_t addressLength_ = 4;
+    std::uint32_t deviceId_ = 0x10;
+    std::uint32_t modelId_ = 0x53; // written on two bytes: 00 53
+};
+
+// The largest data field a DT1 message of an OutgoingMessage can carry.
+inline constexpr std::size_t kMaxDataBytes = OutgoingMessage::kCapacity - 12;
+
+// Writes into `out` the DT1 message of the parameter's current value at its address + `offset`
+// (a plain 32-bit sum). Answers the message length, or -1 (leaving `out` empty) when the
+// parameter's data would not fit. Allocates nothing.
+int makeSysEx(const params::ParameterValue& parameter, const RolandFactory& factory,
+              std::uint32_t offset, OutgoingMessage& out) noexcept;
+
+} // namespace halyard::protocol
