@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstddef>
+
+namespace halyard::device {
+
+// Fixed places in the parameter list. The order of the list is a promise to every saved project
+// and automation lane, so these never move.
+inline constexpr std::size_t kParameterCount = 6002;
+inline constexpr std::size_t kControlCount = 16;
+inline constexpr std::size_t kMaximumParameterRate = 0;
+inline constexpr std::size_t kPatchSelect = 1;
+inline constexpr std::size_t kFirstControlChange = 2; // "Pad X"; 2 to 15 are control changes
+inline constexpr std::size_t kFirstPatchParameter = 223;
+
+// The system settings that give the performance controls their controller numbers.
+inline constexpr std::size_t kPadAssignX = 140;    // "SysCtl1: Pad Assign X"
+inline constexpr std::size_t kKnob2Assign = 145;   // "SysCtl1: Knob 2 Assign"
+inline constexpr std::size_t kKnob1CcAssign = 215; // "SysCtl2: Knob 1 CC Assign"
+inline constexpr std::size_t kKnob8CcAssign = 222; // "SysCtl2: Knob 8 CC Assign"
+inline constexpr std::size_t kFirstKnobE = 8;      // "Int: Knob E1"
+
+// Where the controller number of control parameter `control` (2 to 15) lives: "Pad X" to
+// "Knob 2" read the six "SysCtl1" assignments, "Knob E1" to "Knob E8" the eight "SysCtl2" ones.
+constexpr std::size_t controllerSettingIndex(std::size_t control) {
+    return control < kFirstKnobE ? kPadAssignX + (control - kFirstControlChange)
+                                 : kKnob1CcAssign + (control - kFirstKnobE);
+}
+
+static_assert(controllerSettingIndex(2) == kPadAssignX);
+static_assert(controllerSettingIndex(7) == kKnob2Assign);
+static_assert(controllerSettingIndex(8) == kKnob1CcAssign);
+static_assert(controllerSettingIndex(15) == kKnob8CcAssign);
+
+} // namespace halyard::device

@@ -1,0 +1,76 @@
+#include "device/RolandVSynthXT.h"
+
+#include "device/Builders.h"
+#include "device/Indices.h"
+
+namespace halyard::device {
+
+namespace {
+constexpr std::int64_t kDefaultSendIntervalMs = 10;
+} // namespace
+
+RolandVSynthXT::RolandVSynthXT(const platform::TickClock& clock)
+    : ParameterDevice(clock.frequency() * kDefaultSendIntervalMs / 1000), clock_(clock) {
+    // The catalogue comes first: every block points at its displays.
+    buildCatalogue(displays_);
+    append(buildControls(*this));
+    append(buildSetup(*this));
+    append(assembleSystem(*this));
+    append(assemblePatch(*this));
+}
+
+RolandVSynthXT::~RolandVSynthXT() = default;
+
+bool RolandVSynthXT::setNormalizedAt(std::size_t index, float normalized) noexcept {
+    if (index >= parameterCount()) {
+        return false;
+    }
+    parameter(index).setNormalized(normalized);
+    if (index == kMaximumParameterRate) {
+        setSendIntervalMs(bits(index).intValue());
+        return false;
+    }
+    if (index == kPatchSelect) {
+        patchBase_ = patchBaseFor(bits(index).intValue());
+        return false;
+    }
+    return index < kControlCount;
+}
+
+void RolandVSynthXT::setSendIntervalMs(std::uint32_t ms) noexcept {
+    setMinSendInterval(static_cast<std::int64_t>(ms) * clock_.frequency() / 1000);
+}
+
+std::uint32_t RolandVSynthXT::patchBaseFor(std::uint32_t selection) noexcept {
+    constexpr std::uint32_t kTempPatches = 16;
+    constexpr std::uint32_t kUserPatches = 512;
+    if (selection < kTempPatches) {
+        return kFirstTempPatch + selection * 0x10000U; // 10 v 00 00
+    }
+    // User patch n (1 to 512) sits at 20 + (n - 1) / 128, (n - 1) mod 128, 00, 00.
+    std::uint32_t user = selection - kTempPatches;
+    if (user >= kUserPatches) {
+        user = kUserPatches - 1;
+    }
+    return 0x20000000U + (user >> 7U) * 0x01000000U + (user & 0x7FU) * 0x10000U;
+}
+
+const params::ParameterDisplay* RolandVSynthXT::display(DisplaySlot slot) const noexcept {
+    const auto index = static_cast<std::size_t>(slot);
+    return index < displays_.size() ? displays_[index].get() : nullptr;
+}
+
+const params::ParameterValueBits* RolandVSynthXT::controllerSetting(std::size_t control) const noexcept {
+    if (control < kFirstControlChange || control >= kControlCount) {
+        return nullptr;
+    }
+    const std::size_t index = controllerSettingIndex(control);
+    return index < parameterCount() ? &bits(index) : nullptr;
+}
+
+const params::ParameterValueBits& RolandVSynthXT::bits(std::size_t index) const noexcept {
+    // Every parameter this device builds is a ParameterValueBits.
+    return static_cast<const params::ParameterValueBits&>(parameter(index));
+}
+
+} // namespace halyard::device

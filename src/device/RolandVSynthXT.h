@@ -1,0 +1,56 @@
+#pragma once
+
+#include "device/Catalogue.h"
+#include "device/DisplaySlot.h"
+#include "params/ParameterDevice.h"
+#include "params/ParameterValueBits.h"
+#include "platform/TickClock.h"
+
+#include <cstdint>
+
+namespace halyard::device {
+
+// The Roland V-Synth XT as one ordered list of parameters: the 16 control parameters of the
+// plug-in, then setup, system and patch blocks in a fixed order. Built whole in the constructor;
+// afterwards only values, the send interval and the patch base change.
+class RolandVSynthXT : public params::ParameterDevice {
+public:
+    static constexpr std::uint32_t kFirstTempPatch = 0x10000000; // 10 00 00 00, Temp (Part 1)
+
+    explicit RolandVSynthXT(const platform::TickClock& clock);
+    ~RolandVSynthXT() override;
+
+    RolandVSynthXT(const RolandVSynthXT&) = delete;
+    RolandVSynthXT& operator=(const RolandVSynthXT&) = delete;
+    RolandVSynthXT(RolandVSynthXT&&) = delete;
+    RolandVSynthXT& operator=(RolandVSynthXT&&) = delete;
+
+    // Stores a control parameter's value and applies its effect ("Maximum Parameter Rate",
+    // "Patch Select"); answers true when a message is to be sent.
+    // [parameter thread]
+    bool setNormalizedAt(std::size_t index, float normalized) noexcept override;
+    // [parameter thread]
+    void setSendIntervalMs(std::uint32_t ms) noexcept;
+
+    // Base address added to every patch-relative address when a message is built.
+    [[nodiscard]] std::uint32_t patchBase() const noexcept { return patchBase_; }
+    // Patch base of a "Patch Select" value: 0-15 the temporary patches, 16-527 user patches.
+    [[nodiscard]] static std::uint32_t patchBaseFor(std::uint32_t selection) noexcept;
+
+    // [any thread, immutable]
+    [[nodiscard]] const params::ParameterDisplay* display(DisplaySlot slot) const noexcept;
+    [[nodiscard]] const DisplayCatalogue& displays() const noexcept { return displays_; }
+
+    // The setting whose value is the controller number of control parameter `control` (2 to
+    // 15), or null when that place holds no parameter.
+    [[nodiscard]] const params::ParameterValueBits* controllerSetting(std::size_t control) const noexcept;
+
+    [[nodiscard]] const params::ParameterValueBits& bits(std::size_t index) const noexcept;
+
+private:
+    const platform::TickClock& clock_;
+    std::uint32_t patchBase_ = kFirstTempPatch;
+    DisplayCatalogue displays_; // destroyed before the parameters, which point at them
+};
+
+} // namespace halyard::device
