@@ -57,7 +57,8 @@ Options:
 Events are printed as they arrive, one line each:
   block B delta D: F0 41 10 ... F7
 where B counts the blocks run after the change and D is the event's frame within the block.
-Events that arrive outside a block name the call instead (open, resume, setParameter).
+Events that arrive outside a block name the call instead (open, resume, setParameter,
+close).
 
 Exit status: 0 on success; 1 when the module cannot be loaded or run, or a TARGET names no
 parameter; 2 when the command line is malformed.
