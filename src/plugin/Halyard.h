@@ -1,0 +1,94 @@
+#pragma once
+
+#include "device/RolandVSynthXT.h"
+#include "platform/TickClock.h"
+#include "plugin/OutgoingQueue.h"
+#include "plugin/SpinLock.h"
+#include "protocol/RolandFactory.h"
+#include "vst/EffectBaseX.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace halyard::plugin {
+
+inline constexpr char kEffectName[] = "Halyard";
+inline constexpr char kVendorName[] = "Marlpit Audio";
+inline constexpr char kProductName[] = "Halyard 0.1";
+inline constexpr std::int32_t kVendorVersion = 16;
+inline constexpr std::int32_t kUniqueId = vst::fourCharId("HLYD");
+inline constexpr char kDefaultProgramName[] = "Default";
+// REAPER's extension: "hasCockosExtensions" is answered with this, and its value-text request
+// with kCockosAnswer.
+inline constexpr std::uint32_t kCockosExtensions = 0xbeef0000;
+inline constexpr std::intptr_t kCockosAnswer = 0xbeef;
+
+// The events record handed to the host: laid out as a VstEvents record with room for as many
+// events as the ring can hold, so a block never allocates one.
+struct BlockEvents {
+    std::int32_t numEvents;
+    std::intptr_t reserved;
+    std::array<vst::VstEvent*, OutgoingQueue::kCapacity> events;
+};
+static_assert(offsetof(BlockEvents, events) == offsetof(vst::VstEvents, events),
+              "the events record must read as a VstEvents record");
+
+// The plug-in as the host sees it: identity and texts, the parameter change path that turns a
+// host change into a DT1 message or a control change, and the audio block that sends what waits.
+//
+// Threads: setParameter may arrive on any host thread, even two at once, and is serialized by
+// `producerLock_`; processReplacing and processEvents run on the audio thread and take no lock.
+// The ring is the only state the two sides share.
+class Halyard final : public vst::AudioEffectX {
+public:
+    Halyard(vst::HostCallback host, const platform::TickClock& clock);
+    ~Halyard() override;
+
+    Halyard(const Halyard&) = delete;
+    Halyard& operator=(const Halyard&) = delete;
+    Halyard(Halyard&&) = delete;
+    Halyard& operator=(Halyard&&) = delete;
+
+    // [audio thread]
+    void processReplacing(float** inputs, float** outputs,
+                          std::int32_t sampleFrames) noexcept override;
+    // [parameter thread, any host thread]
+    void setParameter(std::int32_t index, float value) noexcept override;
+    float getParameter(std::int32_t index) noexcept override;
+    void setProgramName(char* name) noexcept override;
+    void getProgramName(char* name) noexcept override;
+    void getParameterLabel(std::int32_t index, char* label) noexcept override;
+    void getParameterDisplay(std::int32_t index, char* text) noexcept override;
+    void getParameterName(std::int32_t index, char* text) noexcept override;
+    // [audio thread]
+    std::int32_t processEvents(vst::VstEvents* events) noexcept override;
+    bool getEffectName(char* name) noexcept override;
+    bool getVendorString(char* text) noexcept override;
+    bool getProductString(char* text) noexcept override;
+    std::int32_t getVendorVersion() noexcept override;
+    std::intptr_t vendorSpecific(std::int32_t index, std::intptr_t value, void* ptr,
+                                 float opt) noexcept override;
+    std::int32_t canDo(const char* text) noexcept override;
+
+    [[nodiscard]] const device::RolandVSynthXT& device() const noexcept { return device_; }
+    [[nodiscard]] const OutgoingQueue& queue() const noexcept { return queue_; }
+
+private:
+    bool isIndex(std::int32_t index) const noexcept;
+    void changeParameter(std::size_t index, float normalized) noexcept;
+    void sendWaitingMessages(std::int32_t sampleFrames) noexcept;
+
+    const platform::TickClock& clock_;
+    protocol::RolandFactory factory_;
+    device::RolandVSynthXT device_;
+    OutgoingQueue queue_;
+    std::array<char, vst::kProgramNameCapacity> programName_{};
+    SpinLock producerLock_;
+    // Event records for one block, built anew in each block that sends.
+    BlockEvents eventList_{};
+    std::array<vst::VstMidiSysexEvent, OutgoingQueue::kCapacity> sysexEvents_{};
+    std::array<vst::VstMidiEvent, OutgoingQueue::kCapacity> midiEvents_{};
+};
+
+} // namespace halyard::plugin
