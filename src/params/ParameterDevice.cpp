@@ -15,12 +15,17 @@ bool ParameterDevice::setNormalizedAt(std::size_t index, float normalized) noexc
 }
 
 ParameterValue* ParameterDevice::find(std::string_view name) const noexcept {
-    for (const auto& parameter : parameters_) {
-        if (parameter->name() == name) {
-            return parameter.get();
+    const std::size_t index = indexOf(name);
+    return index < parameters_.size() ? parameters_[index].get() : nullptr;
+}
+
+std::size_t ParameterDevice::indexOf(std::string_view name) const noexcept {
+    for (std::size_t i = 0; i < parameters_.size(); ++i) {
+        if (parameters_[i]->name() == name) {
+            return i;
         }
     }
-    return nullptr;
+    return parameters_.size();
 }
 
 void ParameterDevice::append(ParameterList&& list) {

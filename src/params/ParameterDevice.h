@@ -35,6 +35,8 @@ public:
     }
     // The parameter with exactly this full name, or null.
     [[nodiscard]] ParameterValue* find(std::string_view name) const noexcept;
+    // The list position of the parameter with exactly this full name, or the parameter count.
+    [[nodiscard]] std::size_t indexOf(std::string_view name) const noexcept;
 
     [[nodiscard]] std::int64_t minSendInterval() const noexcept { return minSendInterval_; }
 

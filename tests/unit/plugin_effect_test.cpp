@@ -28,14 +28,9 @@ protected:
     Halyard effect{&test::FakeHost::callback, clock};
 
     std::int32_t index(const char* name) const {
-        const params::ParameterValue* parameter = effect.device().find(name);
-        EXPECT_NE(parameter, nullptr) << name;
-        for (std::size_t i = 0; i < effect.device().parameterCount(); ++i) {
-            if (&effect.device().parameter(i) == parameter) {
-                return static_cast<std::int32_t>(i);
-            }
-        }
-        return -1;
+        const std::size_t found = effect.device().indexOf(name);
+        EXPECT_LT(found, effect.device().parameterCount()) << "no parameter " << name;
+        return static_cast<std::int32_t>(found);
     }
     void set(const char* name, float value) { effect.setParameter(index(name), value); }
     // Runs one block and answers the events the host saw in it.

@@ -34,13 +34,9 @@ TEST(EffectThreadsTest, TwoProducersAndOneConsumerKeepEveryMessageWholeAndInOrde
     std::array<std::int32_t, 2 * kParametersPerProducer> indices{};
     for (int n = 0; n < 2 * kParametersPerProducer; ++n) {
         const std::string name = "PchMFX: MFX Parameter " + std::to_string(n + 1);
-        const params::ParameterValue* parameter = effect.device().find(name);
-        ASSERT_NE(parameter, nullptr) << name;
-        for (std::size_t i = 0; i < effect.device().parameterCount(); ++i) {
-            if (&effect.device().parameter(i) == parameter) {
-                indices[static_cast<std::size_t>(n)] = static_cast<std::int32_t>(i);
-            }
-        }
+        const std::size_t found = effect.device().indexOf(name);
+        ASSERT_LT(found, effect.device().parameterCount()) << name;
+        indices[static_cast<std::size_t>(n)] = static_cast<std::int32_t>(found);
     }
 
     std::atomic<int> running{2};
