@@ -1,54 +1,56 @@
-// Prints parameters as the instrument sees them: one describe() line each, with the DT1 message
-// of its current value.
-#include "params/ParameterDisplayFloat.h"
-#include "params/ParameterDisplayInteger.h"
-#include "params/ParameterValueBits.h"
-#include "protocol/RolandFactory.h"
+// Prints the whole parameter map, one line per parameter and one per display, or writes the two
+// golden files the tests compare against:
+//   halyard-map                 print both lists
+//   halyard-map --write DIR     write DIR/parameters.csv and DIR/displays.csv
+#include "device/MapText.h"
+#include "platform/TickClock.h"
 
 #include <cstdio>
+#include <cstring>
 #include <exception>
-#include <memory>
+#include <fstream>
+#include <string>
 #include <vector>
 
 namespace {
 
-using namespace halyard;
-
-void printMessage(const params::ParameterValue& parameter, const protocol::RolandFactory& factory) {
-    protocol::OutgoingMessage message;
-    protocol::makeSysEx(parameter, factory, 0, message);
-    std::printf("%s\n   ", parameter.describe().c_str());
-    for (const std::uint8_t byte : message.bytes()) {
-        std::printf(" %02X", byte);
+bool writeLines(const std::string& path, const std::vector<std::string>& lines) {
+    std::ofstream out(path, std::ios::binary);
+    for (const std::string& line : lines) {
+        out << line << '\n';
     }
-    std::printf("\n");
+    return static_cast<bool>(out);
 }
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
     try {
-        const params::ParameterDisplayFloat cents("Display100n0_100p0", -100.0F, 100.0F, 0.0F, {});
-        const params::ParameterDisplayInteger semitones("Display24n_24p", "%+d", -24, 24, 0, {});
-        const params::ParameterDisplayInteger offOn("DisplayOffOn", "%d", 0, 1, 0,
-                                                    {{0, "Off"}, {1, "On"}});
-        const protocol::RolandFactory factory;
-        using params::kStatusSysEx;
-        std::vector<std::unique_ptr<params::ParameterValueBits>> samples;
-        samples.push_back(std::make_unique<params::ParameterValueBits>(
-            kStatusSysEx, 0x02000000, 4, "SysCom: Master Tune", "cents", 0, &cents, 4, 1024, 24,
-            2024));
-        samples.push_back(std::make_unique<params::ParameterValueBits>(
-            kStatusSysEx, 0x02000004, 1, "SysCom: Master Key Shift", "", 0, &semitones, 7, 64, 40,
-            88));
-        samples.push_back(std::make_unique<params::ParameterValueBits>(
-            kStatusSysEx, 0x02000037, 1, "SysCom: EQ Switch", "", 0, &offOn, 1, 1, 0, 1));
-        for (const auto& parameter : samples) {
-            printMessage(*parameter, factory);
+        const halyard::platform::ManualClock clock;
+        const halyard::device::RolandVSynthXT device(clock);
+        const auto parameters = halyard::device::parameterLines(device);
+        const auto displays = halyard::device::displayLines(device);
+        if (argc == 3 && std::strcmp(argv[1], "--write") == 0) {
+            const std::string dir = argv[2];
+            if (!writeLines(dir + "/parameters.csv", parameters) ||
+                !writeLines(dir + "/displays.csv", displays)) {
+                std::fprintf(stderr, "halyard-map: cannot write into %s\n", dir.c_str());
+                return 1;
+            }
+            std::printf("wrote %zu parameters and %zu displays into %s\n", parameters.size(),
+                        displays.size(), dir.c_str());
+            return 0;
         }
-        samples[0]->setNormalized(1.0F);
-        std::printf("after Master Tune is set to 1.0:\n");
-        printMessage(*samples[0], factory);
+        if (argc != 1) {
+            std::fprintf(stderr, "usage: halyard-map [--write DIR]\n");
+            return 2;
+        }
+        for (const auto& line : parameters) {
+            std::printf("%s\n", line.c_str());
+        }
+        for (const auto& line : displays) {
+            std::printf("%s\n", line.c_str());
+        }
         return 0;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "halyard-map: %s\n", error.what());
