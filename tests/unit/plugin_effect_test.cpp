@@ -325,7 +325,10 @@ TEST_F(EffectTest, TheRingHolds255AndRefillsAfterABlock) {
         effect.setParameter(i, 0.0F);
     }
     EXPECT_EQ(effect.queue().pending(), 255U);
-    EXPECT_EQ(block().front(), "0: " + std::string("F0 41 10 00 53 12 02 00 40 1A 00 24 F7"));
+    // "PchCom: Patch Scale Tune for C#" at 0.0 (its minimum 28): two nibbles at the first
+    // temporary patch.
+    EXPECT_EQ(effect.device().parameter(dropped).name(), "PchCom: Patch Scale Tune for C#");
+    EXPECT_EQ(block().front(), "0: F0 41 10 00 53 12 10 00 00 34 01 0C 2F F7");
 }
 
 TEST_F(EffectTest, AudioPassesThroughUnchangedAlsoInPlace) {
