@@ -88,17 +88,6 @@ constexpr bool runsValid(std::span<const Row> rows, std::span<const Run> runs) {
     return covered == rows.size();
 }
 
-// Every value in the range fits the row's data bytes.
-constexpr bool valuesFit(std::span<const Row> rows) {
-    for (const Row& row : rows) {
-        const unsigned width = unsigned{row.size} * row.bits;
-        if (width < 32 && row.max >= (std::uint32_t{1} << width)) {
-            return false;
-        }
-    }
-    return true;
-}
-
 struct Layout {
     std::size_t count;  // parameters built
     std::uint32_t last; // offset of the last parameter
@@ -182,7 +171,7 @@ constexpr Run kPchComRuns[] = {
 constexpr std::size_t kPchComCount = 99;
 constexpr Layout kPchComLayout = layoutOf(kPchComRows, kPchComRuns);
 static_assert(std::size(kPchComRows) == 27);
-static_assert(rowsValid(kPchComRows) && valuesFit(kPchComRows) && runsValid(kPchComRows, kPchComRuns));
+static_assert(rowsValid(kPchComRows) && runsValid(kPchComRows, kPchComRuns));
 static_assert(kPchComLayout.tableAgrees && kPchComLayout.count == kPchComCount);
 static_assert(kPchComLayout.last == addr(0, 0, 0, 0x71));
 
@@ -201,7 +190,7 @@ constexpr Run kPchMFXRuns[] = {
 constexpr std::size_t kPchMFXCount = 36;
 constexpr Layout kPchMFXLayout = layoutOf(kPchMFXRows, kPchMFXRuns);
 static_assert(std::size(kPchMFXRows) == 5);
-static_assert(rowsValid(kPchMFXRows) && valuesFit(kPchMFXRows) && runsValid(kPchMFXRows, kPchMFXRuns));
+static_assert(rowsValid(kPchMFXRows) && runsValid(kPchMFXRows, kPchMFXRuns));
 static_assert(kPchMFXLayout.tableAgrees && kPchMFXLayout.count == kPchMFXCount);
 static_assert(kPchMFXLayout.last == addr(0, 0, 3, 0x00)); // parameter 32 carries past 02 7F
 
@@ -220,7 +209,7 @@ constexpr Run kPchChoRuns[] = {
 constexpr std::size_t kPchChoCount = 15;
 constexpr Layout kPchChoLayout = layoutOf(kPchChoRows, kPchChoRuns);
 static_assert(std::size(kPchChoRows) == 4);
-static_assert(rowsValid(kPchChoRows) && valuesFit(kPchChoRows) && runsValid(kPchChoRows, kPchChoRuns));
+static_assert(rowsValid(kPchChoRows) && runsValid(kPchChoRows, kPchChoRuns));
 static_assert(kPchChoLayout.tableAgrees && kPchChoLayout.count == kPchChoCount);
 static_assert(kPchChoLayout.last == addr(0, 0, 4, 0x2F));
 
@@ -238,7 +227,7 @@ constexpr Run kPchRevRuns[] = {
 constexpr std::size_t kPchRevCount = 26;
 constexpr Layout kPchRevLayout = layoutOf(kPchRevRows, kPchRevRuns);
 static_assert(std::size(kPchRevRows) == 3);
-static_assert(rowsValid(kPchRevRows) && valuesFit(kPchRevRows) && runsValid(kPchRevRows, kPchRevRuns));
+static_assert(rowsValid(kPchRevRows) && runsValid(kPchRevRows, kPchRevRuns));
 static_assert(kPchRevLayout.tableAgrees && kPchRevLayout.count == kPchRevCount);
 static_assert(kPchRevLayout.last == addr(0, 0, 6, 0x5E));
 

@@ -10,11 +10,6 @@ namespace halyard::device {
 
 namespace {
 
-// The address right after the last of `rows`.
-constexpr std::uint32_t after(std::span<const Row> rows) {
-    return advance7(rows.back().offset, rows.back().size);
-}
-
 // Offsets in the three patch-wide blocks are from the patch base; the patch assembly marks every
 // row patch-relative.
 // text | offset | size | bits | min | max | default | display | label
@@ -96,8 +91,8 @@ static_assert(rowsValid(kSModRows) && rowsValid(kTrackRows) && rowValid(kTrackSt
 static_assert(rowsFollow(kSModRows) && rowsFollow(kTrackRows));
 // The tracks start right after the block's own settings, the steps right after a track's
 // settings, and each track ends where the next one begins.
-static_assert(kTrackRows[0].offset == after(kSModRows));
-static_assert(kTrackStepRow.offset == after(kTrackRows));
+static_assert(kTrackRows[0].offset == endOf(kSModRows));
+static_assert(kTrackStepRow.offset == endOf(kTrackRows));
 static_assert(advance7(trackStepAddress(1, kTrackSteps), 1) == trackAddress(kTrackRows[0], 2));
 // Track 4's last step is the block's last byte.
 static_assert(trackStepAddress(kTrackCount, kTrackSteps) == addr(0, 0, 0x0A, 0x65));
@@ -128,7 +123,7 @@ constexpr std::uint32_t arpStepAddress(int zone, int step) {
 static_assert(kArpCount == 34);
 static_assert(rowsValid(kArpRows) && rowValid(kArpStepRow));
 static_assert(rowsFollow(kArpRows));
-static_assert(kArpStepRow.offset == after(kArpRows));
+static_assert(kArpStepRow.offset == endOf(kArpRows));
 // A zone spans 66 bytes (00 to 41); zone 16 starts at 00 00 7F 00.
 static_assert(advance7(arpStepAddress(0, kArpSteps), kArpStepRow.size) == arpZoneBase(0) + 0x42);
 static_assert(arpZoneBase(kZoneCount - 1) == addr(0, 0, 0x7F, 0x00));

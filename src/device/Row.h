@@ -37,6 +37,11 @@ constexpr bool rowsValid(std::span<const Row> rows) {
     return true;
 }
 
+// The address just past the last of `rows`.
+constexpr std::uint32_t endOf(std::span<const Row> rows) {
+    return advance7(rows.back().offset, rows.back().size);
+}
+
 // True when each row lies right after the previous one (offset + size, with the 7-bit carry).
 constexpr bool rowsFollow(std::span<const Row> rows) {
     for (std::size_t i = 1; i < rows.size(); ++i) {

@@ -19,11 +19,6 @@ constexpr std::uint32_t bytesOf(std::span<const Row> rows) {
     return bytes;
 }
 
-// The address just past a run of consecutive rows.
-constexpr std::uint32_t endOf(std::span<const Row> rows) {
-    return advance7(rows.back().offset, rows.back().size);
-}
-
 // Master Tune is the only multi-byte row: four 4-bit groups, most significant first. The part
 // pair ("%d" the part number) is part 1's; the builder repeats it for every part.
 // text | offset | size | bits | min | max | default | display | label

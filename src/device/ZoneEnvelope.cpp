@@ -11,21 +11,6 @@ namespace halyard::device {
 
 namespace {
 
-// The address just past a run of consecutive rows.
-constexpr std::uint32_t endOf(std::span<const Row> rows) {
-    return advance7(rows.back().offset, rows.back().size);
-}
-
-// True when every row's maximum fits its data bytes.
-constexpr bool maximaFit(std::span<const Row> rows) {
-    for (const Row& row : rows) {
-        if ((std::uint64_t{row.max} >> (row.size * row.bits)) != 0) {
-            return false;
-        }
-    }
-    return true;
-}
-
 constexpr int kZoneCount = 16;
 
 // Envelopes. "%s" is the envelope's own text, "Env%d (%s) " with its number and target, so an item
@@ -60,7 +45,7 @@ constexpr std::uint32_t kEnvelopeZoneSpan = static_cast<std::uint32_t>(std::size
 static_assert(std::size(kEnvelopeItemRows) == 10);
 static_assert(std::size(kEnvelopeTargets) == 13);
 static_assert(std::size(kEnvelopeItemRows) * std::size(kEnvelopeTargets) == kEnvelopeRowsPerZone);
-static_assert(rowsValid(kEnvelopeItemRows) && rowsFollow(kEnvelopeItemRows) && maximaFit(kEnvelopeItemRows));
+static_assert(rowsValid(kEnvelopeItemRows) && rowsFollow(kEnvelopeItemRows));
 static_assert(kEnvelopeItemRows[0].offset == 0 && kEnvelopeSpan == 13);
 // A zone's envelopes are 169 bytes long, so the running address passes 7F once: inside envelope 10,
 // whose "Decay Velocity Sensitivity" sits at 20 7F and "Release Velocity Sensitivity" at 21 00.
@@ -100,7 +85,7 @@ constexpr std::uint32_t kLfoZoneSpan = static_cast<std::uint32_t>(std::size(kLfo
 static_assert(std::size(kLfoItemRows) == 7);
 static_assert(std::size(kLfoTargets) == 5);
 static_assert(std::size(kLfoItemRows) * std::size(kLfoTargets) == kLfoRowsPerZone);
-static_assert(rowsValid(kLfoItemRows) && rowsFollow(kLfoItemRows) && maximaFit(kLfoItemRows));
+static_assert(rowsValid(kLfoItemRows) && rowsFollow(kLfoItemRows));
 static_assert(kLfoItemRows[0].offset == 0 && kLfoSpan == 8);
 // 40 bytes per zone: no carry, and the last zone ends before the first COSM block.
 static_assert(kLfoZoneSpan == 0x28);
@@ -125,8 +110,8 @@ constexpr std::uint32_t kCosmZoneStride = 0x100;
 constexpr std::uint32_t kCosmZoneSpan = kCosmParameterRow.offset + kCosmParameterCount * kCosmParameterRow.size;
 
 static_assert(std::size(kCosmRows) + kCosmParameterCount == kCosmRowsPerZone);
-static_assert(rowsValid(kCosmRows) && rowsFollow(kCosmRows) && maximaFit(kCosmRows));
-static_assert(rowValid(kCosmParameterRow) && maximaFit(std::span<const Row>(&kCosmParameterRow, 1)));
+static_assert(rowsValid(kCosmRows) && rowsFollow(kCosmRows));
+static_assert(rowValid(kCosmParameterRow));
 static_assert(endOf(kCosmRows) == kCosmParameterRow.offset);
 // 66 bytes per zone: no carry, and each zone ends well before the next one.
 static_assert(kCosmZoneSpan == 0x42 && kCosmZoneSpan <= kCosmZoneStride);

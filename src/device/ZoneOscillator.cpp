@@ -94,11 +94,6 @@ constexpr std::uint32_t kFirstZoneBase = addr(0x00, 0x00, 0x10, 0x00);
 constexpr std::uint32_t kZoneStride = 0x100;
 constexpr std::uint32_t kZoneSize = 0x7F;
 
-// The address just past a run of consecutive rows.
-constexpr std::uint32_t endOf(std::span<const Row> rows) {
-    return advance7(rows.back().offset, rows.back().size);
-}
-
 // Oscillator 2's copy of a run lies right after oscillator 1's: the run's length in bytes.
 constexpr std::uint32_t kOscillatorStride = endOf(kOscillatorRows) - kOscillatorRows[0].offset;
 constexpr std::uint32_t kOscillatorTailStride = endOf(kOscillatorTailRows) - kOscillatorTailRows[0].offset;
