@@ -12,7 +12,11 @@ namespace halyard::params {
 
 int copyText(std::size_t capacity, char* buffer, std::string_view text) noexcept;
 
-#if defined(__GNUC__)
+#if defined(__MINGW32__)
+// MinGW's C++ library formats through its own C99 printf, not the Microsoft runtime's, so the
+// arguments are checked against the C99 rules ("%zu", "%lld") there too.
+__attribute__((format(gnu_printf, 3, 4)))
+#elif defined(__GNUC__)
 __attribute__((format(printf, 3, 4)))
 #endif
 int formatText(std::size_t capacity, char* buffer, const char* format, ...) noexcept;
