@@ -1,6 +1,9 @@
 #include "unit/AllocationCounter.h"
 
 #include <cstdlib>
+#if defined(_WIN32)
+#include <malloc.h>
+#endif
 #include <new>
 
 namespace {
@@ -24,10 +27,23 @@ void* allocateAligned(std::size_t size, std::align_val_t alignment) {
     }
     const auto align = static_cast<std::size_t>(alignment);
     const std::size_t rounded = (size + align - 1) / align * align;
+#if defined(_WIN32)
+    // The Windows C runtime has no aligned_alloc; its own aligned blocks need _aligned_free.
+    if (void* p = _aligned_malloc(rounded == 0 ? align : rounded, align)) {
+#else
     if (void* p = std::aligned_alloc(align, rounded == 0 ? align : rounded)) {
+#endif
         return p;
     }
     throw std::bad_alloc();
+}
+
+void freeAligned(void* p) noexcept {
+#if defined(_WIN32)
+    _aligned_free(p);
+#else
+    std::free(p);
+#endif
 }
 
 } // namespace
@@ -71,16 +87,16 @@ void operator delete[](void* p, std::size_t /*size*/) noexcept {
     std::free(p);
 }
 void operator delete(void* p, std::align_val_t /*alignment*/) noexcept {
-    std::free(p);
+    freeAligned(p);
 }
 void operator delete[](void* p, std::align_val_t /*alignment*/) noexcept {
-    std::free(p);
+    freeAligned(p);
 }
 void operator delete(void* p, std::size_t /*size*/, std::align_val_t /*alignment*/) noexcept {
-    std::free(p);
+    freeAligned(p);
 }
 void operator delete[](void* p, std::size_t /*size*/, std::align_val_t /*alignment*/) noexcept {
-    std::free(p);
+    freeAligned(p);
 }
 
 namespace halyard::test {
