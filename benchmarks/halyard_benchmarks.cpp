@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-// Heap bytes requested through operator new (counted in heap_counter.cpp).
+// Heap bytes held through operator new (counted in heap_counter.cpp).
 std::size_t heapBytes() noexcept;
 
 namespace {
@@ -50,6 +50,7 @@ void construction(benchmark::State& state) {
     for (auto _ : state) {
         const std::size_t before = heapBytes();
         auto effect = std::make_unique<Halyard>(&silentHost, halyard::platform::systemClock());
+        // What the model keeps once built; the effect object itself is counted apart.
         heap = heapBytes() - before - sizeof(Halyard);
         benchmark::DoNotOptimize(effect.get());
     }

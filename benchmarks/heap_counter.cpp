@@ -1,20 +1,30 @@
-// Counts the bytes requested through the global operator new, for the memory figures. A file of
+// Counts the heap bytes held through the global operator new, for the memory figures. A file of
 // its own, so the replaced operators are never inlined into the code they measure.
+#include <malloc.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
 
 namespace {
-std::atomic<std::size_t> gHeapBytes{0};
+std::atomic<std::size_t> gLiveBytes{0};
+
+void release(void* p) noexcept {
+    if (p != nullptr) {
+        gLiveBytes.fetch_sub(malloc_usable_size(p), std::memory_order_relaxed);
+        std::free(p);
+    }
+}
 } // namespace
 
+// Bytes currently held, as the allocator counts them (rounded up to its chunk sizes).
 std::size_t heapBytes() noexcept {
-    return gHeapBytes.load(std::memory_order_relaxed);
+    return gLiveBytes.load(std::memory_order_relaxed);
 }
 
 void* operator new(std::size_t size) {
-    gHeapBytes.fetch_add(size, std::memory_order_relaxed);
     if (void* p = std::malloc(size == 0 ? 1 : size)) {
+        gLiveBytes.fetch_add(malloc_usable_size(p), std::memory_order_relaxed);
         return p;
     }
     throw std::bad_alloc();
@@ -23,14 +33,14 @@ void* operator new[](std::size_t size) {
     return operator new(size);
 }
 void operator delete(void* p) noexcept {
-    std::free(p);
+    release(p);
 }
 void operator delete[](void* p) noexcept {
-    std::free(p);
+    release(p);
 }
 void operator delete(void* p, std::size_t /*size*/) noexcept {
-    std::free(p);
+    release(p);
 }
 void operator delete[](void* p, std::size_t /*size*/) noexcept {
-    std::free(p);
+    release(p);
 }

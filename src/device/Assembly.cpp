@@ -1,4 +1,5 @@
 #include "device/Builders.h"
+#include "device/Indices.h"
 #include "device/RolandVSynthXT.h"
 
 namespace halyard::device {
@@ -8,7 +9,6 @@ namespace {
 constexpr int kZoneCount = 16;
 
 void join(params::ParameterList& into, params::ParameterList&& block) {
-    into.reserve(into.size() + block.size());
     for (auto& parameter : block) {
         into.push_back(std::move(parameter));
     }
@@ -24,7 +24,9 @@ params::ParameterList assembleSystem(const RolandVSynthXT& device) {
 }
 
 params::ParameterList assemblePatch(const RolandVSynthXT& device) {
-    params::ParameterList list = buildPchCom(device);
+    params::ParameterList list;
+    list.reserve(kParameterCount - kFirstPatchParameter);
+    join(list, buildPchCom(device));
     join(list, buildPchMFX(device));
     join(list, buildPchCho(device));
     join(list, buildPchRev(device));

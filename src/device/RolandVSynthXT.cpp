@@ -13,6 +13,7 @@ RolandVSynthXT::RolandVSynthXT(const platform::TickClock& clock)
     : ParameterDevice(clock.frequency() * kDefaultSendIntervalMs / 1000), clock_(clock) {
     // The catalogue comes first: every block points at its displays.
     buildCatalogue(displays_);
+    reserve(kParameterCount);
     append(buildControls(*this));
     append(buildSetup(*this));
     append(assembleSystem(*this));

@@ -29,7 +29,6 @@ std::size_t ParameterDevice::indexOf(std::string_view name) const noexcept {
 }
 
 void ParameterDevice::append(ParameterList&& list) {
-    parameters_.reserve(parameters_.size() + list.size());
     for (auto& parameter : list) {
         parameters_.push_back(std::move(parameter));
     }

@@ -42,6 +42,7 @@ public:
 
 protected:
     void append(ParameterList&& list);
+    void reserve(std::size_t count) { parameters_.reserve(count); }
     void setMinSendInterval(std::int64_t ticks) noexcept { minSendInterval_ = ticks; }
 
 private:
