@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Runs a Windows console program under 64-bit Wine, without a display, in a Wine prefix of its
+# own. CMake uses it as the cross build's emulator (test discovery and every test command).
+#
+# Usage: wine-run.sh [--prefix DIR] PROGRAM.exe [ARGUMENTS...]
+#        wine-run.sh [--prefix DIR] --init     (only create the prefix)
+# The prefix defaults to $WINEPREFIX, else ./wineprefix. Its first start takes several seconds.
+set -euo pipefail
+
+prefix=${WINEPREFIX:-$PWD/wineprefix}
+if [ "${1:-}" = "--prefix" ]; then
+    prefix=$2
+    shift 2
+fi
+prefix=$(realpath -m "$prefix") # Wine accepts only an absolute prefix
+if [ $# -eq 0 ]; then
+    echo "usage: $0 [--prefix DIR] PROGRAM.exe [ARGUMENTS...] | --init" >&2
+    exit 2
+fi
+
+# Debian's wine64 package installs the loader outside PATH; the wine package adds a wrapper.
+wine=$(command -v wine64 || true)
+[ -n "$wine" ] || wine=/usr/lib/wine/wine64
+if [ ! -x "$wine" ]; then
+    echo "wine-run: no 64-bit Wine found (install the Debian package wine64)" >&2
+    exit 2
+fi
+
+wineserver=$(command -v wineserver || true)
+[ -n "$wineserver" ] || wineserver=$(dirname "$wine")/wineserver
+
+export WINEPREFIX=$prefix
+export WINEDEBUG=-all
+# No .NET or Gecko installers: a console test needs neither, and offering them would wait.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY WAYLAND_DISPLAY
+
+# Several tests may start at once on a new prefix: one creates it while the others wait.
+mkdir -p "$(dirname "$prefix")"
+exec 9>"$prefix.lock"
+flock 9
+if [ ! -f "$prefix/system.reg" ]; then
+    log="$prefix.init.log"
+    # wineboot's status is no guide: it reports the 32-bit half that a 64-bit-only Wine lacks.
+    # The prefix is complete once the server has written the registry and left.
+    timeout 120 "$wine" wineboot --init >"$log" 2>&1 || true
+    timeout 60 "$wineserver" -w >>"$log" 2>&1 || true
+    if [ ! -f "$prefix/system.reg" ]; then
+        echo "wine-run: Wine could not create its prefix $prefix (log: $log)" >&2
+        tail -n 20 "$log" >&2 || true
+        exit 2
+    fi
+fi
+flock -u 9
+exec 9>&-
+
+if [ "$1" = "--init" ]; then
+    exit 0
+fi
+exec "$wine" "$@"
