@@ -8,6 +8,8 @@ set(CMAKE_SYSTEM_NAME Windows)
 
 set(HALYARD_MINGW_THREADS "win32" CACHE STRING "MinGW-w64 thread model: win32 or posix")
 set_property(CACHE HALYARD_MINGW_THREADS PROPERTY STRINGS win32 posix)
+# The compiler checks' own small projects read this file too: they must pick the same compiler.
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES HALYARD_MINGW_THREADS)
 
 set(CMAKE_C_COMPILER ${HALYARD_MINGW_TRIPLE}-gcc-${HALYARD_MINGW_THREADS})
 set(CMAKE_CXX_COMPILER ${HALYARD_MINGW_TRIPLE}-g++-${HALYARD_MINGW_THREADS})
