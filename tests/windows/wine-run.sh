@@ -57,4 +57,18 @@ exec 9>&-
 if [ "$1" = "--init" ]; then
     exit 0
 fi
-exec "$wine" "$@"
+
+# Now and then a program loses its connection to the Wine server before it runs ("wine client
+# error: ... Connection reset by peer"). That says nothing about the program, so such a start is
+# repeated, twice at most; any other outcome is the program's own and is passed on unchanged.
+errors=$(mktemp)
+trap 'rm -f "$errors"' EXIT
+for attempt in 1 2 3; do
+    status=0
+    "$wine" "$@" 2>"$errors" || status=$?
+    cat "$errors" >&2
+    if [ "$status" -eq 0 ] || ! grep -q '^wine client error' "$errors" || [ "$attempt" -eq 3 ]; then
+        exit "$status"
+    fi
+    echo "wine-run: Wine lost its server; starting the program again" >&2
+done
