@@ -58,17 +58,27 @@ if [ "$1" = "--init" ]; then
     exit 0
 fi
 
-# Now and then a program loses its connection to the Wine server before it runs ("wine client
-# error: ... Connection reset by peer"). That says nothing about the program, so such a start is
-# repeated, twice at most; any other outcome is the program's own and is passed on unchanged.
+# Now and then (seen on fresh prefixes, on a busy machine) a program does not get to run: Wine
+# loses its server ("wine client error: ... Connection reset by peer"), or the process ends before
+# printing a single byte. That says nothing about the program, so such a start is repeated, twice
+# at most; any other outcome is the program's own and is passed on unchanged.
+output=$(mktemp)
 errors=$(mktemp)
-trap 'rm -f "$errors"' EXIT
+trap 'rm -f "$output" "$errors"' EXIT
 for attempt in 1 2 3; do
     status=0
-    "$wine" "$@" 2>"$errors" || status=$?
+    "$wine" "$@" >"$output" 2>"$errors" || status=$?
+    cat "$output"
     cat "$errors" >&2
-    if [ "$status" -eq 0 ] || ! grep -q '^wine client error' "$errors" || [ "$attempt" -eq 3 ]; then
+    if [ "$status" -eq 0 ] || [ "$attempt" -eq 3 ]; then
         exit "$status"
     fi
-    echo "wine-run: Wine lost its server; starting the program again" >&2
+    if grep -q '^wine client error' "$errors"; then
+        echo "wine-run: Wine lost its server (status $status); starting the program again" >&2
+    elif [ ! -s "$output" ] && [ ! -s "$errors" ]; then
+        echo "wine-run: the program ended with status $status before printing anything;" \
+            "starting it again" >&2
+    else
+        exit "$status"
+    fi
 done
