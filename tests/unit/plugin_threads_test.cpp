@@ -104,10 +104,21 @@ TEST(EffectThreadsTest, TwoProducersAndOneConsumerKeepEveryMessageWholeAndInOrde
     b.join();
     consumeBlock();
 
+    // A starved consumer may have let a whole producer's changes drop at the full ring; one more
+    // change of every parameter, after all others, must still arrive and arrive last.
+    constexpr auto kFinal =
+        static_cast<std::uint32_t>(kChangesPerProducer / kParametersPerProducer + 1);
+    for (const std::int32_t index : indices) {
+        effect.setParameter(index, static_cast<float>(kFinal) / static_cast<float>(kRange));
+    }
+    consumeBlock();
+
     EXPECT_EQ(check.malformed, 0U);
     EXPECT_EQ(check.outOfOrder, 0U);
-    EXPECT_EQ(check.lastValue.size(), 2U * kParametersPerProducer);
-    EXPECT_GT(check.messages, 2U * kParametersPerProducer);
+    ASSERT_EQ(check.lastValue.size(), 2U * kParametersPerProducer);
+    for (const auto& [address, value] : check.lastValue) {
+        EXPECT_EQ(value, kFinal) << std::hex << address;
+    }
 }
 
 } // namespace
