@@ -3,6 +3,7 @@
 #include "params/ParameterValueBits.h"
 #include "platform/TickClock.h"
 #include "protocol/RolandFactory.h"
+#include "unit/BlockRows.h"
 #include "unit/Hex.h"
 
 #include <gtest/gtest.h>
@@ -41,10 +42,7 @@ std::string shown(const ParameterValueBits& p, std::uint32_t value) {
 
 // The DT1 message of the parameter's current value in the first temporary patch.
 std::string messageOf(const ParameterValueBits& p) {
-    const protocol::RolandFactory factory;
-    protocol::OutgoingMessage message;
-    protocol::makeSysEx(p, factory, RolandVSynthXT::kFirstTempPatch, message);
-    return test::hex(message.bytes());
+    return test::messageAt(p, RolandVSynthXT::kFirstTempPatch);
 }
 
 // Every row is a DT1 parameter left unmarked for the patch assembly, and lies right after the

@@ -3,6 +3,7 @@
 #include "params/ParameterValueBits.h"
 #include "platform/TickClock.h"
 #include "protocol/RolandFactory.h"
+#include "unit/BlockRows.h"
 #include "unit/Hex.h"
 
 #include <gtest/gtest.h>
@@ -15,22 +16,15 @@
 namespace halyard::device {
 namespace {
 
+using test::bitsAt;
+using test::mutableBitsAt;
+using test::shownText;
+
 using Builder = params::ParameterList (*)(const RolandVSynthXT&);
-
-const params::ParameterValueBits& bitsAt(const params::ParameterList& list, std::size_t row) {
-    return static_cast<const params::ParameterValueBits&>(*list.at(row));
-}
-
-params::ParameterValueBits& mutableBitsAt(params::ParameterList& list, std::size_t row) {
-    return static_cast<params::ParameterValueBits&>(*list.at(row));
-}
 
 // Setup and system addresses are absolute: nothing is added to them.
 std::string messageOf(const params::ParameterValue& parameter) {
-    protocol::RolandFactory factory;
-    protocol::OutgoingMessage message;
-    protocol::makeSysEx(parameter, factory, 0, message);
-    return test::hex(message.bytes());
+    return test::messageAt(parameter, 0);
 }
 
 // The shared checks of a block: its count, its prefix, the common fields, and one address after

@@ -3,6 +3,7 @@
 #include "params/ParameterValueBits.h"
 #include "platform/TickClock.h"
 #include "protocol/RolandFactory.h"
+#include "unit/BlockRows.h"
 #include "unit/Hex.h"
 
 #include <gtest/gtest.h>
@@ -17,30 +18,17 @@
 namespace halyard::device {
 namespace {
 
+using test::bitsAt;
+using test::mutableBitsAt;
+using test::shownText;
+
 constexpr std::size_t kEnvelopeRowsPerZone = 130;
 constexpr std::size_t kLfoRowsPerZone = 35;
 constexpr std::size_t kCosmRowsPerZone = 18;
 constexpr std::uint32_t kTempPatch = 0x10000000;
 
-const params::ParameterValueBits& bitsAt(const params::ParameterList& list, std::size_t row) {
-    return static_cast<const params::ParameterValueBits&>(*list.at(row));
-}
-
-params::ParameterValueBits& mutableBitsAt(params::ParameterList& list, std::size_t row) {
-    return static_cast<params::ParameterValueBits&>(*list.at(row));
-}
-
 std::string messageOf(const params::ParameterValue& parameter) {
-    protocol::RolandFactory factory;
-    protocol::OutgoingMessage message;
-    protocol::makeSysEx(parameter, factory, kTempPatch, message);
-    return test::hex(message.bytes());
-}
-
-std::string shownText(const params::ParameterValue& parameter) {
-    char text[64];
-    parameter.getDisplay(sizeof text, text);
-    return text;
+    return test::messageAt(parameter, kTempPatch);
 }
 
 std::string zonePrefixOf(std::string_view block, int zone) {
