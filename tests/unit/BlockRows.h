@@ -1,5 +1,7 @@
 #pragma once
 
+#include "device/DisplaySlot.h"
+#include "device/RolandVSynthXT.h"
 #include "params/ParameterDevice.h"
 #include "params/ParameterValueBits.h"
 #include "protocol/RolandFactory.h"
@@ -7,6 +9,9 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+
+#include <gtest/gtest.h>
 
 namespace halyard::test {
 
@@ -34,6 +39,29 @@ inline std::string shownText(const params::ParameterValue& parameter) {
     char text[64];
     parameter.getDisplay(sizeof text, text);
     return text;
+}
+
+// The columns of a table row as a test expects to find them on a built parameter.
+struct ExpectedRow {
+    std::string_view name;
+    std::uint32_t address;
+    std::uint8_t size, bits;
+    std::uint32_t min, max, def;
+    device::DisplaySlot display;
+    std::string_view label;
+};
+
+inline void expectRow(const device::RolandVSynthXT& device, const params::ParameterValueBits& p,
+                      const ExpectedRow& row) {
+    EXPECT_EQ(p.name(), row.name);
+    EXPECT_EQ(p.address(), row.address);
+    EXPECT_EQ(p.size(), row.size);
+    EXPECT_EQ(p.bitsPerByte(), row.bits);
+    EXPECT_EQ(p.minimum(), row.min);
+    EXPECT_EQ(p.maximum(), row.max);
+    EXPECT_EQ(p.intValue(), row.def);
+    EXPECT_EQ(p.display(), device.display(row.display));
+    EXPECT_EQ(p.label(), row.label);
 }
 
 } // namespace halyard::test

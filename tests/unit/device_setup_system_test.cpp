@@ -64,28 +64,14 @@ struct NamedRowCase {
     const char* what;
     Builder build;
     std::size_t row;
-    std::string_view name;
-    std::uint32_t address;
-    std::uint8_t size, bits;
-    std::uint32_t min, max, def;
-    DisplaySlot display;
-    std::string_view label;
+    test::ExpectedRow expected;
 };
 
 void expectNamedRow(const RolandVSynthXT& device, const NamedRowCase& c) {
     SCOPED_TRACE(c.what);
     const params::ParameterList list = c.build(device);
     ASSERT_LT(c.row, list.size());
-    const params::ParameterValueBits& p = bitsAt(list, c.row);
-    EXPECT_EQ(p.name(), c.name);
-    EXPECT_EQ(p.address(), c.address);
-    EXPECT_EQ(p.size(), c.size);
-    EXPECT_EQ(p.bitsPerByte(), c.bits);
-    EXPECT_EQ(p.minimum(), c.min);
-    EXPECT_EQ(p.maximum(), c.max);
-    EXPECT_EQ(p.intValue(), c.def);
-    EXPECT_EQ(p.display(), device.display(c.display));
-    EXPECT_EQ(p.label(), c.label);
+    test::expectRow(device, bitsAt(list, c.row), c.expected);
 }
 
 struct MessageCase {

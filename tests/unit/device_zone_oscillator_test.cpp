@@ -60,13 +60,7 @@ struct NamedRowCase {
     const char* what;
     int zone;
     std::size_t row;
-    std::string_view name;
-    std::uint32_t address;
-    std::uint8_t size;
-    std::uint8_t bits;
-    std::uint32_t min, max, def;
-    DisplaySlot display;
-    std::string_view label;
+    test::ExpectedRow expected;
 };
 
 TEST_F(ZoneOscillatorBlockTest, RowsSitWhereTheInstrumentExpectsThem) {
@@ -116,16 +110,7 @@ TEST_F(ZoneOscillatorBlockTest, RowsSitWhereTheInstrumentExpectsThem) {
         SCOPED_TRACE(c.what);
         const params::ParameterList list = buildPchOsc(device_, c.zone);
         ASSERT_EQ(list.size(), kRowsPerZone);
-        const params::ParameterValueBits& p = bitsAt(list, c.row);
-        EXPECT_EQ(p.name(), c.name);
-        EXPECT_EQ(p.address(), c.address);
-        EXPECT_EQ(p.size(), c.size);
-        EXPECT_EQ(p.bitsPerByte(), c.bits);
-        EXPECT_EQ(p.minimum(), c.min);
-        EXPECT_EQ(p.maximum(), c.max);
-        EXPECT_EQ(p.intValue(), c.def);
-        EXPECT_EQ(p.display(), device_.display(c.display));
-        EXPECT_EQ(p.label(), c.label);
+        test::expectRow(device_, bitsAt(list, c.row), c.expected);
     }
 }
 
