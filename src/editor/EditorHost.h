@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstddef>
+
+namespace halyard::params {
+class ParameterValue;
+}
+
+namespace halyard::editor {
+
+// What the editor needs of the effect: the parameters (names, displays, values) and the road of
+// a change, which tells the host so that automation records it.
+//
+// Threads: called from the editor thread; values are read the way any host thread reads them.
+class EditorHost {
+public:
+    EditorHost() = default;
+    virtual ~EditorHost() = default;
+    EditorHost(const EditorHost&) = delete;
+    EditorHost& operator=(const EditorHost&) = delete;
+    EditorHost(EditorHost&&) = delete;
+    EditorHost& operator=(EditorHost&&) = delete;
+
+    [[nodiscard]] virtual std::size_t parameterCount() const noexcept = 0;
+    // Names, labels, displays and ranges; the value is read through `value`.
+    [[nodiscard]] virtual const params::ParameterValue&
+    parameter(std::size_t index) const noexcept = 0;
+    [[nodiscard]] virtual float value(std::size_t index) const noexcept = 0;
+
+    // A gesture: begin, any number of changes (each sets the parameter and tells the host), end.
+    virtual void beginEdit(std::size_t index) noexcept = 0;
+    virtual void performEdit(std::size_t index, float normalized) noexcept = 0;
+    virtual void endEdit(std::size_t index) noexcept = 0;
+};
+
+} // namespace halyard::editor
