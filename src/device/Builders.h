@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/Catalogue.h"
 #include "params/ParameterDevice.h"
 
 #include <cstdint>
@@ -13,6 +14,10 @@ class RolandVSynthXT;
 // its block's new parameters in table order, with status 0xF0 and flags 0 (the patch assembly
 // marks the patch blocks afterwards). Zone builders take the zone from 0 to 15.
 params::ParameterList buildControls(const RolandVSynthXT& device);
+// The control parameters appended after the map, and the displays only they use (outside the
+// catalogue, which describes the instrument's own values).
+void buildAppendedDisplays(AppendedDisplays& displays);
+params::ParameterList buildAppendedControls(const RolandVSynthXT& device);
 params::ParameterList buildSetup(const RolandVSynthXT& device);
 params::ParameterList buildSysCom(const RolandVSynthXT& device);
 params::ParameterList buildSysCtl1(const RolandVSynthXT& device);

@@ -1,7 +1,10 @@
 #include "device/Builders.h"
+#include "device/Indices.h"
 #include "device/RolandVSynthXT.h"
+#include "params/ParameterDisplayInteger.h"
 #include "params/Text.h"
 
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -43,17 +46,63 @@ constexpr int kKnobECount = 8;
 
 static_assert(std::size(kControlRows) + kKnobECount == 16);
 
+// The control parameters appended after the map: each is a choice between named values, applied
+// on every change and never sent.
+struct ChoiceRow {
+    std::string_view text;
+    std::string_view displayName;
+    std::initializer_list<std::string_view> names;
+};
+
+// text | display | value names
+const ChoiceRow kAppendedRows[] = {
+    {"MIDI Link", "DisplayMidiLink", {"DIN", "USB"}},
+    {"Send All", "DisplaySendAll", {"Off", "Send"}},
+};
+
+static_assert(std::size(kAppendedRows) == kAppendedControlCount);
+
+std::string controlName(std::string_view ownText) {
+    std::string name = "Int: ";
+    name += ownText;
+    return name;
+}
+
 } // namespace
+
+void buildAppendedDisplays(AppendedDisplays& displays) {
+    std::size_t slot = 0;
+    for (const ChoiceRow& row : kAppendedRows) {
+        params::ParameterDisplayInteger::Names names;
+        std::int32_t key = 0;
+        for (const std::string_view name : row.names) {
+            names.emplace(key++, std::string(name));
+        }
+        displays[slot++] =
+            std::make_unique<params::ParameterDisplayInteger>(row.displayName, "%d", 0, key - 1, 0, names);
+    }
+}
+
+params::ParameterList buildAppendedControls(const RolandVSynthXT& device) {
+    params::ParameterList list;
+    list.reserve(std::size(kAppendedRows));
+    std::size_t slot = 0;
+    for (const ChoiceRow& row : kAppendedRows) {
+        const auto maximum = static_cast<std::uint32_t>(row.names.size() - 1);
+        list.push_back(std::make_unique<params::ParameterValueBits>(kStatusNone, kNoAddress, 1, controlName(row.text),
+                                                                    "", kAlwaysApply, device.appendedDisplay(slot++), 7,
+                                                                    0, 0, maximum));
+    }
+    return list;
+}
 
 params::ParameterList buildControls(const RolandVSynthXT& device) {
     params::ParameterList list;
     list.reserve(std::size(kControlRows) + kKnobECount);
     auto add = [&](const ControlRow& row, std::string_view ownText) {
-        std::string name = "Int: ";
-        name += ownText;
-        list.push_back(std::make_unique<params::ParameterValueBits>(row.status, kNoAddress, row.size, name, row.label,
-                                                                    row.flags, device.display(row.display), row.bits,
-                                                                    row.def, row.min, row.max));
+        list.push_back(std::make_unique<params::ParameterValueBits>(
+            row.status, kNoAddress, row.size, controlName(ownText), row.label, row.flags, device.display(row.display),
+            row.bits, row.def, row.min, row.max));
     };
     for (const ControlRow& row : kControlRows) {
         add(row, row.text);

@@ -6,12 +6,23 @@ namespace halyard::device {
 
 // Fixed places in the parameter list. The order of the list is a promise to every saved project
 // and automation lane, so these never move.
-inline constexpr std::size_t kParameterCount = 6002;
 inline constexpr std::size_t kControlCount = 16;
+// The instrument's map ends here; the control parameters added since are appended after it, so
+// that no earlier index moves.
+inline constexpr std::size_t kFirstAppendedControl = 6002;
+inline constexpr std::size_t kMidiLink = 6002; // "Int: MIDI Link": DIN (paced) or USB
+inline constexpr std::size_t kSendAll = 6003;  // "Int: Send All": resend every stored value
+inline constexpr std::size_t kAppendedControlCount = 2;
+inline constexpr std::size_t kParameterCount = kFirstAppendedControl + kAppendedControlCount;
 inline constexpr std::size_t kMaximumParameterRate = 0;
 inline constexpr std::size_t kPatchSelect = 1;
 inline constexpr std::size_t kFirstControlChange = 2; // "Pad X"; 2 to 15 are control changes
 inline constexpr std::size_t kFirstPatchParameter = 223;
+
+// The plug-in's own parameters: the first sixteen and those appended after the map.
+constexpr bool isControl(std::size_t index) {
+    return index < kControlCount || index >= kFirstAppendedControl;
+}
 
 // The system settings that give the performance controls their controller numbers.
 inline constexpr std::size_t kPadAssignX = 140;    // "SysCtl1: Pad Assign X"

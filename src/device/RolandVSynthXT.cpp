@@ -13,11 +13,13 @@ RolandVSynthXT::RolandVSynthXT(const platform::TickClock& clock)
     : ParameterDevice(clock.frequency() * kDefaultSendIntervalMs / 1000), clock_(clock) {
     // The catalogue comes first: every block points at its displays.
     buildCatalogue(displays_);
+    buildAppendedDisplays(appendedDisplays_);
     reserve(kParameterCount);
     append(buildControls(*this));
     append(buildSetup(*this));
     append(assembleSystem(*this));
     append(assemblePatch(*this));
+    append(buildAppendedControls(*this));
 }
 
 RolandVSynthXT::~RolandVSynthXT() = default;
@@ -36,6 +38,10 @@ bool RolandVSynthXT::setNormalizedAt(std::size_t index, float normalized) noexce
         return false;
     }
     return index < kControlCount;
+}
+
+const params::ParameterDisplay* RolandVSynthXT::appendedDisplay(std::size_t slot) const noexcept {
+    return slot < appendedDisplays_.size() ? appendedDisplays_[slot].get() : nullptr;
 }
 
 void RolandVSynthXT::setSendIntervalMs(std::uint32_t ms) noexcept {

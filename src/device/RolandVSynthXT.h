@@ -40,6 +40,8 @@ public:
     // [any thread, immutable]
     [[nodiscard]] const params::ParameterDisplay* display(DisplaySlot slot) const noexcept;
     [[nodiscard]] const DisplayCatalogue& displays() const noexcept { return displays_; }
+    // The display of the appended control parameter in place `slot` (0 "MIDI Link", 1 "Send All").
+    [[nodiscard]] const params::ParameterDisplay* appendedDisplay(std::size_t slot) const noexcept;
 
     // The setting whose value is the controller number of control parameter `control` (2 to
     // 15), or null when that place holds no parameter.
@@ -51,6 +53,7 @@ private:
     const platform::TickClock& clock_;
     std::uint32_t patchBase_ = kFirstTempPatch;
     DisplayCatalogue displays_; // destroyed before the parameters, which point at them
+    AppendedDisplays appendedDisplays_;
 };
 
 } // namespace halyard::device

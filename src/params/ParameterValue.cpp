@@ -43,7 +43,7 @@ float ParameterValue::getNormalized() const noexcept {
 }
 
 void ParameterValue::setNormalized(float normalized) noexcept {
-    normalized_ = normalized;
+    storeNormalized(normalized);
 }
 
 int ParameterValue::getDisplay(std::size_t capacity, char* buffer) const noexcept {
@@ -60,19 +60,19 @@ int ParameterValue::formatNormalized(std::size_t capacity, char* buffer,
 
 bool ParameterValue::wouldChange(float normalized) const noexcept {
     // Written as "not equal" so that a NaN on either side counts as a change.
-    return !(normalized == normalized_);
+    return !(normalized == storedNormalized());
 }
 
 float ParameterValue::storedNormalized() const noexcept {
-    return normalized_;
+    return normalized_.load(std::memory_order_relaxed);
 }
 
 bool ParameterValue::isUnset() const noexcept {
-    return normalized_ < 0.0F;
+    return storedNormalized() < 0.0F;
 }
 
 void ParameterValue::markUnset() noexcept {
-    normalized_ = kUnsetNormalized;
+    storeNormalized(kUnsetNormalized);
 }
 
 int ParameterValue::reservedOperation(std::size_t /*capacity*/, char* /*buffer*/,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -27,7 +28,9 @@ inline constexpr float kUnsetNormalized = -1.0F;
 // the texts that describe it. The base class supplies the defaults; every parameter of the
 // device is a ParameterValueBits.
 //
-// Threads: values are written only on the parameter thread; names, labels, the display and the
+// Threads: values are written on the parameter thread (serialized by the effect) while any host
+// thread may read them (getParameter, display texts, the editor): the stored value is an atomic
+// word, read and written relaxed, since it stands alone. Names, labels, the display and the
 // address never change after construction.
 class ParameterValue {
 public:
@@ -77,7 +80,9 @@ public:
     void setLastSendTime(std::int64_t ticks) noexcept { lastSendTime_ = ticks; }
 
 protected:
-    void storeNormalized(float normalized) noexcept { normalized_ = normalized; }
+    void storeNormalized(float normalized) noexcept {
+        normalized_.store(normalized, std::memory_order_relaxed);
+    }
 
 private:
     // Name and label share one owned allocation ("name\0label\0"): the device holds thousands of
@@ -87,7 +92,7 @@ private:
     std::int64_t lastSendTime_ = 0;
     std::uint32_t address_;
     std::uint32_t labelOffset_;
-    float normalized_ = kUnsetNormalized;
+    std::atomic<float> normalized_{kUnsetNormalized};
     std::uint8_t status_;
     std::uint8_t size_;
     std::uint8_t flags_;

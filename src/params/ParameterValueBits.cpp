@@ -55,7 +55,7 @@ std::uint32_t ParameterValueBits::toInteger(float normalized) const noexcept {
 }
 
 float ParameterValueBits::getNormalized() const noexcept {
-    std::uint32_t q = intValue_;
+    std::uint32_t q = intValue();
     if (step_ > 1) {
         q = (q / step_) * step_;
     }
@@ -65,7 +65,7 @@ float ParameterValueBits::getNormalized() const noexcept {
 
 void ParameterValueBits::setNormalized(float normalized) noexcept {
     storeNormalized(normalized);
-    intValue_ = toInteger(normalized);
+    intValue_.store(toInteger(normalized), std::memory_order_relaxed);
 }
 
 int ParameterValueBits::formatNormalized(std::size_t capacity, char* buffer,
@@ -77,17 +77,22 @@ int ParameterValueBits::formatNormalized(std::size_t capacity, char* buffer,
 }
 
 bool ParameterValueBits::wouldChange(float normalized) const noexcept {
-    return toInteger(normalized) != intValue_;
+    return toInteger(normalized) != intValue();
 }
 
 int ParameterValueBits::encodeData(std::size_t capacity, std::uint8_t* buffer,
                                    std::uint32_t extra) const noexcept {
+    return encodeInteger(intValue(), capacity, buffer, extra);
+}
+
+int ParameterValueBits::encodeInteger(std::uint32_t integer, std::size_t capacity,
+                                      std::uint8_t* buffer, std::uint32_t extra) const noexcept {
     switch (status()) {
     case kStatusSysEx: {
         if (capacity < size()) {
             return -1;
         }
-        std::uint64_t value = intValue_;
+        std::uint64_t value = integer;
         if (hasFlag(kLeastSignificantFirst)) {
             value = reverseGroups(value, size(), bitsPerByte_);
         }
@@ -104,7 +109,7 @@ int ParameterValueBits::encodeData(std::size_t capacity, std::uint8_t* buffer,
         }
         buffer[0] = kStatusControlChange;
         buffer[1] = static_cast<std::uint8_t>(extra & 0x7FU);
-        buffer[2] = static_cast<std::uint8_t>(intValue_ & 0x7FU);
+        buffer[2] = static_cast<std::uint8_t>(integer & 0x7FU);
         return 3;
     default:
         return 0;
@@ -122,7 +127,7 @@ int ParameterValueBits::decodeData(std::size_t length, const std::uint8_t* data,
     if (hasFlag(kLeastSignificantFirst)) {
         bits = reverseGroups(bits, size(), bitsPerByte_);
     }
-    intValue_ = static_cast<std::uint32_t>(bits);
+    intValue_.store(static_cast<std::uint32_t>(bits), std::memory_order_relaxed);
     return static_cast<int>(count);
 }
 

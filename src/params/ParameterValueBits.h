@@ -20,6 +20,10 @@ public:
     [[nodiscard]] bool wouldChange(float normalized) const noexcept override;
     int encodeData(std::size_t capacity, std::uint8_t* buffer,
                    std::uint32_t extra) const noexcept override;
+    // Like `encodeData`, for `value` instead of the current value: a change that waits keeps the
+    // integer it was made with.
+    int encodeInteger(std::uint32_t value, std::size_t capacity, std::uint8_t* buffer,
+                      std::uint32_t extra) const noexcept;
     int decodeData(std::size_t length, const std::uint8_t* data,
                    std::uint32_t extra) noexcept override;
     [[nodiscard]] std::string describe() const override;
@@ -29,14 +33,17 @@ public:
     [[nodiscard]] std::uint32_t toInteger(float normalized) const noexcept;
 
     [[nodiscard]] std::uint8_t bitsPerByte() const noexcept { return bitsPerByte_; }
-    [[nodiscard]] std::uint32_t intValue() const noexcept { return intValue_; }
+    [[nodiscard]] std::uint32_t intValue() const noexcept {
+        return intValue_.load(std::memory_order_relaxed);
+    }
     [[nodiscard]] std::uint32_t minimum() const noexcept { return minimum_; }
     [[nodiscard]] std::uint32_t maximum() const noexcept { return maximum_; }
     [[nodiscard]] std::uint32_t step() const noexcept { return step_; }
     void setStep(std::uint32_t step) noexcept { step_ = step; }
 
 private:
-    std::uint32_t intValue_;
+    // Read by any host thread while the parameter thread writes it: see ParameterValue.
+    std::atomic<std::uint32_t> intValue_;
     std::uint32_t minimum_;
     std::uint32_t maximum_;
     std::uint32_t step_ = 1;

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
-#include <mutex>
 #include <string_view>
 
 namespace halyard::plugin {
@@ -33,7 +32,7 @@ void copyChannel(const float* input, float* output, std::int32_t frames) noexcep
 } // namespace
 
 Halyard::Halyard(vst::HostCallback host, const platform::TickClock& clock)
-    : AudioEffectX(host, kPrograms, 0), clock_(clock), device_(clock) {
+    : AudioEffectX(host, kPrograms, 0), device_(clock), delivery_(device_, factory_, clock) {
     canProcessReplacing();
     isSynth();
     setNumInputs(kChannels);
@@ -43,7 +42,7 @@ Halyard::Halyard(vst::HostCallback host, const platform::TickClock& clock)
     params::copyText(programName_.size(), programName_.data(), kDefaultProgramName);
 }
 
-// Waiting messages live inline in the ring and go with it; nothing else to free.
+// Waiting values live in the delivery's fixed arrays and go with it; nothing else to free.
 Halyard::~Halyard() = default;
 
 bool Halyard::isIndex(std::int32_t index) const noexcept {
@@ -57,61 +56,12 @@ void Halyard::setParameter(std::int32_t index, float value) noexcept {
         return;
     }
     const float normalized = value < 0.0F ? 0.0F : (value > 1.0F ? 1.0F : value);
-    const std::lock_guard<SpinLock> guard(producerLock_);
-    changeParameter(static_cast<std::size_t>(index), normalized);
+    delivery_.change(static_cast<std::size_t>(index), normalized);
 }
 
-void Halyard::changeParameter(std::size_t index, float normalized) noexcept {
-    params::ParameterValue& parameter = device_.parameter(index);
-    const std::int64_t now = clock_.now();
-    // The time is recorded as soon as the rate allows a send, even if the change then turns out
-    // to alter nothing.
-    const bool allowed = now - parameter.lastSendTime() >= device_.minSendInterval();
-    if (allowed) {
-        parameter.setLastSendTime(now);
-    }
-    const bool control = index < device::kControlCount;
-    const bool tested =
-        !parameter.isUnset() && !(control && parameter.hasFlag(params::kAlwaysApply));
-    if (tested && (!parameter.wouldChange(normalized) || !allowed)) {
-        return; // a change inside the rate window is lost, not postponed
-    }
-
-    if (!control) {
-        parameter.setNormalized(normalized);
-        protocol::OutgoingMessage* slot = queue_.beginPush();
-        if (slot == nullptr) {
-            // The ring is full: the message is dropped, but the parameter is left unsent so its
-            // next change reaches the instrument whatever its value.
-            parameter.markUnset();
-            return;
-        }
-        const std::uint32_t offset =
-            parameter.hasFlag(params::kPatchRelative) ? device_.patchBase() : 0;
-        if (protocol::makeSysEx(parameter, factory_, offset, *slot) > 0) {
-            queue_.commitPush();
-        }
-        return;
-    }
-
-    if (!device_.setNormalizedAt(index, normalized)) {
-        return; // the rate limit and the patch selection apply here and send nothing
-    }
-    const params::ParameterValueBits* setting = device_.controllerSetting(index);
-    if (setting == nullptr) {
-        return;
-    }
-    protocol::OutgoingMessage* slot = queue_.beginPush();
-    if (slot == nullptr) {
-        parameter.markUnset();
-        return;
-    }
-    const int length =
-        parameter.encodeData(slot->storage().size(), slot->storage().data(), setting->intValue());
-    if (length > 0) {
-        slot->setSize(static_cast<std::size_t>(length));
-        queue_.commitPush();
-    }
+void Halyard::setSampleRate(float sampleRate) noexcept {
+    AudioEffectX::setSampleRate(sampleRate);
+    delivery_.setSampleRate(sampleRate);
 }
 
 float Halyard::getParameter(std::int32_t index) noexcept {
@@ -219,8 +169,11 @@ void Halyard::processReplacing(float** inputs, float** outputs,
 }
 
 void Halyard::sendWaitingMessages(std::int32_t sampleFrames) noexcept {
-    // Counted once: messages that arrive while the block runs wait for the next block.
-    const std::uint32_t count = queue_.pending();
+    // Without a host nothing could leave: the values keep waiting instead of being lost.
+    if (hostCallback() == nullptr) {
+        return;
+    }
+    const std::size_t count = delivery_.collect(sampleFrames, blockMessages_);
     if (count == 0) {
         return;
     }
@@ -229,12 +182,9 @@ void Halyard::sendWaitingMessages(std::int32_t sampleFrames) noexcept {
         sampleFrames > 0 ? sampleFrames / static_cast<std::int32_t>(count) : 0;
     eventList_.numEvents = 0;
     eventList_.reserved = 0;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        const protocol::OutgoingMessage& message = queue_.peek(i);
+    for (std::size_t i = 0; i < count; ++i) {
+        const protocol::OutgoingMessage& message = blockMessages_[i];
         const std::int32_t delta = static_cast<std::int32_t>(i) * interval;
-        if (message.empty()) {
-            continue;
-        }
         const std::uint8_t status = message.data()[0];
         vst::VstEvent* event = nullptr;
         if (status == protocol::kSysExStart) {
@@ -244,8 +194,8 @@ void Halyard::sendWaitingMessages(std::int32_t sampleFrames) noexcept {
             sysex.byteSize = static_cast<std::int32_t>(sizeof(vst::VstMidiSysexEvent));
             sysex.deltaFrames = delta;
             sysex.dumpBytes = static_cast<std::int32_t>(message.size());
-            // The event points at the slot's own bytes; the slot is handed back only after the
-            // host call returns. The interface declares the pointer non-const; hosts only read it.
+            // The event points at the block's own copy of the bytes, which lives until the next
+            // block. The interface declares the pointer non-const; hosts only read it.
             sysex.sysexDump = const_cast<char*>(reinterpret_cast<const char*>(message.data()));
             event = reinterpret_cast<vst::VstEvent*>(&sysex);
         } else if ((status & 0xF0U) == 0xB0U && message.size() >= 3) {
@@ -263,10 +213,7 @@ void Halyard::sendWaitingMessages(std::int32_t sampleFrames) noexcept {
             eventList_.events[static_cast<std::size_t>(eventList_.numEvents++)] = event;
         }
     }
-    if (hostCallback() != nullptr) {
-        sendVstEventsToHost(reinterpret_cast<vst::VstEvents*>(&eventList_));
-    }
-    queue_.release(count);
+    sendVstEventsToHost(reinterpret_cast<vst::VstEvents*>(&eventList_));
 }
 
 } // namespace halyard::plugin

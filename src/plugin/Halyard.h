@@ -2,8 +2,7 @@
 
 #include "device/RolandVSynthXT.h"
 #include "platform/TickClock.h"
-#include "plugin/OutgoingQueue.h"
-#include "plugin/SpinLock.h"
+#include "plugin/Delivery.h"
 #include "protocol/RolandFactory.h"
 #include "vst/EffectBaseX.h"
 
@@ -25,11 +24,11 @@ inline constexpr std::uint32_t kCockosExtensions = 0xbeef0000;
 inline constexpr std::intptr_t kCockosAnswer = 0xbeef;
 
 // The events record handed to the host: laid out as a VstEvents record with room for as many
-// events as the ring can hold, so a block never allocates one.
+// events as a block sends, so a block never allocates one.
 struct BlockEvents {
     std::int32_t numEvents;
     std::intptr_t reserved;
-    std::array<vst::VstEvent*, OutgoingQueue::kCapacity> events;
+    std::array<vst::VstEvent*, Delivery::kMaxMessagesPerBlock> events;
 };
 static_assert(offsetof(BlockEvents, events) == offsetof(vst::VstEvents, events),
               "the events record must read as a VstEvents record");
@@ -37,9 +36,10 @@ static_assert(offsetof(BlockEvents, events) == offsetof(vst::VstEvents, events),
 // The plug-in as the host sees it: identity and texts, the parameter change path that turns a
 // host change into a DT1 message or a control change, and the audio block that sends what waits.
 //
-// Threads: setParameter may arrive on any host thread, even two at once, and is serialized by
-// `producerLock_`; processReplacing and processEvents run on the audio thread and take no lock.
-// The ring is the only state the two sides share.
+// Threads: setParameter may arrive on any host thread, even two at once; processReplacing and
+// processEvents run on the audio thread. What the two sides share is the delivery's waiting
+// state (see Delivery: the audio thread only ever tries its lock) and the stored values, which
+// any host thread may read (atomic words).
 class Halyard final : public vst::AudioEffectX {
 public:
     Halyard(vst::HostCallback host, const platform::TickClock& clock);
@@ -55,6 +55,7 @@ public:
                           std::int32_t sampleFrames) noexcept override;
     // [parameter thread, any host thread]
     void setParameter(std::int32_t index, float value) noexcept override;
+    void setSampleRate(float sampleRate) noexcept override;
     float getParameter(std::int32_t index) noexcept override;
     void setProgramName(char* name) noexcept override;
     void getProgramName(char* name) noexcept override;
@@ -72,23 +73,22 @@ public:
     std::int32_t canDo(const char* text) noexcept override;
 
     [[nodiscard]] const device::RolandVSynthXT& device() const noexcept { return device_; }
-    [[nodiscard]] const OutgoingQueue& queue() const noexcept { return queue_; }
+    [[nodiscard]] const Delivery& delivery() const noexcept { return delivery_; }
 
 private:
     bool isIndex(std::int32_t index) const noexcept;
-    void changeParameter(std::size_t index, float normalized) noexcept;
     void sendWaitingMessages(std::int32_t sampleFrames) noexcept;
 
-    const platform::TickClock& clock_;
     protocol::RolandFactory factory_;
     device::RolandVSynthXT device_;
-    OutgoingQueue queue_;
+    Delivery delivery_;
     std::array<char, vst::kProgramNameCapacity> programName_{};
-    SpinLock producerLock_;
-    // Event records for one block, built anew in each block that sends.
+    // [audio thread] The messages and event records of one block, built anew in each block that
+    // sends; a system-exclusive event points at its message's bytes.
+    std::array<protocol::OutgoingMessage, Delivery::kMaxMessagesPerBlock> blockMessages_{};
     BlockEvents eventList_{};
-    std::array<vst::VstMidiSysexEvent, OutgoingQueue::kCapacity> sysexEvents_{};
-    std::array<vst::VstMidiEvent, OutgoingQueue::kCapacity> midiEvents_{};
+    std::array<vst::VstMidiSysexEvent, Delivery::kMaxMessagesPerBlock> sysexEvents_{};
+    std::array<vst::VstMidiEvent, Delivery::kMaxMessagesPerBlock> midiEvents_{};
 };
 
 } // namespace halyard::plugin

@@ -18,6 +18,10 @@ public:
             }
         }
     }
+    // Never waits: answers false when another thread holds the lock.
+    bool try_lock() noexcept {
+        return !flag_.test_and_set(std::memory_order_acquire);
+    }
     void unlock() noexcept {
         flag_.clear(std::memory_order_release);
     }

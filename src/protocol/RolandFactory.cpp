@@ -1,6 +1,7 @@
 #include "protocol/RolandFactory.h"
 
 #include "params/ParameterValue.h"
+#include "params/ParameterValueBits.h"
 
 #include <array>
 
@@ -70,19 +71,38 @@ std::uint8_t RolandFactory::checksum(const SysExRequest& request) noexcept {
     return static_cast<std::uint8_t>((0U - sum) & 0x7FU);
 }
 
-int makeSysEx(const params::ParameterValue& parameter, const RolandFactory& factory,
-              std::uint32_t offset, OutgoingMessage& out) noexcept {
+namespace {
+
+// Frames the data bytes that `encode` writes for a parameter of `size` bytes at `address`.
+template <typename Encode>
+int frameDataSet(std::size_t size, std::uint32_t address, const RolandFactory& factory,
+                 OutgoingMessage& out, Encode encode) noexcept {
     out.clear();
-    if (parameter.size() > kMaxDataBytes) {
+    if (size > kMaxDataBytes) {
         return -1;
     }
     std::array<std::uint8_t, kMaxDataBytes> data{};
-    parameter.encodeData(parameter.size(), data.data(), 0);
-    const SysExRequest request{
-        -1, -1, kCommandDataSet1, parameter.address() + offset, {data.data(), parameter.size()}};
+    encode(data.data());
+    const SysExRequest request{-1, -1, kCommandDataSet1, address, {data.data(), size}};
     const int length = factory.writeMessage(out.storage(), request);
     out.setSize(length < 0 ? 0 : static_cast<std::size_t>(length));
     return length;
+}
+
+} // namespace
+
+int makeSysEx(const params::ParameterValue& parameter, const RolandFactory& factory,
+              std::uint32_t offset, OutgoingMessage& out) noexcept {
+    return frameDataSet(
+        parameter.size(), parameter.address() + offset, factory, out,
+        [&](std::uint8_t* data) { parameter.encodeData(parameter.size(), data, 0); });
+}
+
+int makeSysEx(const params::ParameterValueBits& parameter, std::uint32_t value,
+              const RolandFactory& factory, std::uint32_t offset, OutgoingMessage& out) noexcept {
+    return frameDataSet(
+        parameter.size(), parameter.address() + offset, factory, out,
+        [&](std::uint8_t* data) { parameter.encodeInteger(value, parameter.size(), data, 0); });
 }
 
 } // namespace halyard::protocol

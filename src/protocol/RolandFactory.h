@@ -8,7 +8,8 @@
 
 namespace halyard::params {
 class ParameterValue;
-}
+class ParameterValueBits;
+} // namespace halyard::params
 
 namespace halyard::protocol {
 
@@ -71,5 +72,8 @@ inline constexpr std::size_t kMaxDataBytes = OutgoingMessage::kCapacity - 12;
 // parameter's data would not fit. Allocates nothing.
 int makeSysEx(const params::ParameterValue& parameter, const RolandFactory& factory,
               std::uint32_t offset, OutgoingMessage& out) noexcept;
+// The same for `value` instead of the parameter's current value.
+int makeSysEx(const params::ParameterValueBits& parameter, std::uint32_t value,
+              const RolandFactory& factory, std::uint32_t offset, OutgoingMessage& out) noexcept;
 
 } // namespace halyard::protocol

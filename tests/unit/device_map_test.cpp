@@ -82,11 +82,12 @@ TEST_F(DeviceMapTest, KindsAndFlagsFollowTheBlocks) {
     for (std::size_t i = 0; i < device.parameterCount(); ++i) {
         SCOPED_TRACE(i);
         const params::ParameterValue& parameter = device.parameter(i);
-        const bool patch = i >= kFirstPatchParameter;
+        const bool patch = i >= kFirstPatchParameter && i < kFirstAppendedControl;
         ASSERT_EQ(parameter.hasFlag(params::kPatchRelative), patch);
-        const std::uint8_t status = i < kFirstControlChange ? params::kStatusNone
-                                    : i < kControlCount     ? params::kStatusControlChange
-                                                            : params::kStatusSysEx;
+        const std::uint8_t status = i < kFirstControlChange || i >= kFirstAppendedControl
+                                        ? params::kStatusNone
+                                    : i < kControlCount ? params::kStatusControlChange
+                                                        : params::kStatusSysEx;
         ASSERT_EQ(parameter.status(), status);
         ASSERT_EQ(device.bits(i).step(), 1U);
         ASSERT_TRUE(parameter.isUnset());
@@ -110,6 +111,8 @@ TEST_F(DeviceMapTest, ControlParametersSteerTheSendPath) {
         EXPECT_TRUE(device.setNormalizedAt(control, 1.0F)) << control;
     }
     EXPECT_FALSE(device.setNormalizedAt(kFirstPatchParameter, 1.0F));
+    EXPECT_FALSE(device.setNormalizedAt(kMidiLink, 1.0F)) << "applied, never sent";
+    EXPECT_FALSE(device.setNormalizedAt(kSendAll, 1.0F));
     EXPECT_FALSE(device.setNormalizedAt(kParameterCount, 1.0F)) << "outside the list";
 
     // The rate's default of 10 ms reads back as 0.01.
@@ -119,6 +122,27 @@ TEST_F(DeviceMapTest, ControlParametersSteerTheSendPath) {
     std::array<char, 16> text{};
     fresh.parameter(kPatchSelect).getDisplay(text.size(), text.data());
     EXPECT_STREQ(text.data(), "Temp (Part 1)");
+
+    // The controls appended after the map show their choices by name, and default to the first.
+    struct Case {
+        std::size_t index;
+        const char* name;
+        float value;
+        const char* display;
+    };
+    const Case cases[] = {
+        {kMidiLink, "Int: MIDI Link", 0.0F, "DIN"},
+        {kMidiLink, "Int: MIDI Link", 1.0F, "USB"},
+        {kSendAll, "Int: Send All", 0.0F, "Off"},
+        {kSendAll, "Int: Send All", 1.0F, "Send"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.display);
+        EXPECT_EQ(fresh.parameter(c.index).name(), c.name);
+        EXPECT_EQ(fresh.bits(c.index).intValue(), 0U);
+        fresh.parameter(c.index).formatNormalized(text.size(), text.data(), c.value);
+        EXPECT_STREQ(text.data(), c.display);
+    }
 }
 
 } // namespace

@@ -33,6 +33,8 @@ protected:
         return static_cast<std::int32_t>(found);
     }
     void set(const char* name, float value) { effect.setParameter(index(name), value); }
+    // No byte budget: tests that are not about pacing see every due message in the next block.
+    void useUsb() { set("Int: MIDI Link", 1.0F); }
     // Runs one block and answers the events the host saw in it.
     Lines block(std::int32_t frames = 512) {
         host.clear();
@@ -138,7 +140,8 @@ TEST_F(EffectTest, ReaperValueTextRequest) {
     EXPECT_TRUE(effect.device().parameter(static_cast<std::size_t>(tune)).isUnset());
     EXPECT_EQ(dispatch(vst::effVendorSpecific, vst::effGetParamDisplay, tune, nullptr, 0.5F), 0);
     EXPECT_EQ(dispatch(vst::effVendorSpecific, vst::effGetParamName, tune, buffer.data(), 0.5F), 0);
-    for (const std::intptr_t outside : {std::intptr_t{-1}, std::intptr_t{6002}}) {
+    for (const std::intptr_t outside :
+         {std::intptr_t{-1}, static_cast<std::intptr_t>(device::kParameterCount)}) {
         buffer.fill('#');
         EXPECT_EQ(dispatch(vst::effVendorSpecific, vst::effGetParamDisplay, 0, buffer.data(), 0.5F),
                   0xbeef);
@@ -163,16 +166,20 @@ TEST_F(EffectTest, FirstChangeIsAlwaysSentThenOnlyRealChanges) {
     EXPECT_EQ(block(), Lines{"0: F0 41 10 00 53 12 02 00 00 04 58 22 F7"});
 }
 
-TEST_F(EffectTest, AChangeInsideTheRateWindowIsLost) {
+TEST_F(EffectTest, AChangeInsideTheRateWindowWaitsAndLeavesWithoutAnotherCall) {
     set("SysCom: Master Key Shift", 0.0F);
-    clock.advanceMs(5);
-    set("SysCom: Master Key Shift", 1.0F);
     EXPECT_EQ(block().size(), 1U);
-    EXPECT_EQ(effect.getParameter(index("SysCom: Master Key Shift")), 0.0F)
-        << "neither stored nor sent";
     clock.advanceMs(5);
-    set("SysCom: Master Key Shift", 1.0F);
-    EXPECT_EQ(block(), Lines{"0: F0 41 10 00 53 12 02 00 00 04 58 22 F7"});
+    set("SysCom: Master Key Shift", 0.75F);
+    set("SysCom: Master Key Shift", 1.0F); // replaces the waiting value
+    EXPECT_EQ(effect.getParameter(index("SysCom: Master Key Shift")), 1.0F) << "stored at once";
+    EXPECT_EQ(block(), Lines{}) << "5 ms after the last send";
+    clock.advanceMs(4);
+    EXPECT_EQ(block(), Lines{}) << "9 ms";
+    clock.advanceMs(1);
+    EXPECT_EQ(block(), Lines{"0: F0 41 10 00 53 12 02 00 00 04 58 22 F7"}) << "10 ms: the latest";
+    clock.advanceMs(50);
+    EXPECT_EQ(block(), Lines{}) << "sent once";
 }
 
 TEST_F(EffectTest, TheIntervalIsPerParameterAndZeroLetsEverythingThrough) {
@@ -185,8 +192,8 @@ TEST_F(EffectTest, TheIntervalIsPerParameterAndZeroLetsEverythingThrough) {
     EXPECT_EQ(block(), Lines{}) << "the rate itself is never sent";
     for (const float value : {0.25F, 0.5F, 0.75F, 1.0F}) {
         set("SysCom: Master Key Shift", value);
+        EXPECT_EQ(block().size(), 1U) << "no interval: each block sends the change";
     }
-    EXPECT_EQ(block().size(), 4U);
 
     set("Int: Maximum Parameter Rate", 1.0F);
     EXPECT_EQ(effect.device().minSendInterval(), kTicksPerSecond);
@@ -214,10 +221,11 @@ TEST_F(EffectTest, PatchSelectMovesPatchParametersAndSendsNothing) {
         set("Int: Patch Select", static_cast<float>(c.selection) / 527.0F);
         EXPECT_EQ(block(), Lines{}) << "the selection itself is never sent";
         set(structure, 0.0F);
-        set(structure, 1.0F);
         const Lines lines = block();
-        ASSERT_EQ(lines.size(), 2U);
-        EXPECT_EQ(lines[1].substr(lines[1].find("12 ") + 3, 11), c.address);
+        ASSERT_EQ(lines.size(), 1U);
+        EXPECT_EQ(lines[0].substr(lines[0].find("12 ") + 3, 11), c.address);
+        set(structure, 1.0F);
+        block();
     }
     // A system parameter is written at its own address whatever the selection.
     set("SysCom: Master Level", 0.0F);
@@ -237,6 +245,7 @@ TEST_F(EffectTest, PatchBasesOfEverySelection) {
 
 TEST_F(EffectTest, PerformanceControlsSendControlChangesOnTheirAssignedControllers) {
     set("Int: Maximum Parameter Rate", 0.0F);
+    useUsb();
     set("Int: Pad X", 1.0F);
     set("Int: Knob E5", 1.0F);
     set("Int: Knob 1", 1.0F);
@@ -245,9 +254,7 @@ TEST_F(EffectTest, PerformanceControlsSendControlChangesOnTheirAssignedControlle
               (Lines{"0: B0 50 7F 00", "1: B0 30 7F 00", "2: B0 00 7F 00", "3: B0 10 40 00"}));
     set("SysCtl1: Pad Assign X", 1.0F / 95.0F);
     set("Int: Pad X", 0.0F);
-    set("Int: Pad X", 1.0F);
-    EXPECT_EQ(block(3), (Lines{"0: F0 41 10 00 53 12 02 00 40 10 01 2D F7", "1: B0 01 00 00",
-                               "2: B0 01 7F 00"}));
+    EXPECT_EQ(block(2), (Lines{"0: F0 41 10 00 53 12 02 00 40 10 01 2D F7", "1: B0 01 00 00"}));
     // The assignment names its settings once; check they point at the right ones.
     EXPECT_EQ(effect.device().parameter(device::kPadAssignX).name(), "SysCtl1: Pad Assign X");
     EXPECT_EQ(effect.device().parameter(device::kKnob2Assign).name(), "SysCtl1: Knob 2 Assign");
@@ -291,11 +298,13 @@ TEST_F(EffectTest, MessagesAreSpreadEvenlyOverTheBlock) {
         {1, 64, {0}},
     };
     set("Int: Maximum Parameter Rate", 0.0F);
+    useUsb();
     int toggle = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.frames);
+        ++toggle;
         for (std::int32_t i = 0; i < c.messages; ++i) {
-            set("SysCom: Master Level", static_cast<float>(++toggle % 2));
+            effect.setParameter(300 + i, static_cast<float>(toggle % 2));
         }
         block(c.frames);
         std::vector<std::int32_t> deltas;
@@ -306,29 +315,27 @@ TEST_F(EffectTest, MessagesAreSpreadEvenlyOverTheBlock) {
     }
 }
 
-TEST_F(EffectTest, TheRingHolds255AndRefillsAfterABlock) {
+TEST_F(EffectTest, ARestoreOfEveryParameterReachesTheInstrumentInIndexOrder) {
+    useUsb();
     // Every parameter is still unset, so each first change is sent: a host restoring a project.
-    for (std::int32_t i = 16; i < 16 + 256; ++i) {
+    const auto count = static_cast<std::int32_t>(device::kFirstAppendedControl);
+    for (std::int32_t i = 16; i < count; ++i) {
         effect.setParameter(i, 0.0F);
     }
-    EXPECT_EQ(effect.queue().pending(), 255U);
-    const std::int32_t dropped = 16 + 255;
-    EXPECT_TRUE(effect.device().parameter(dropped).isUnset())
-        << "a dropped change leaves its parameter unsent";
-    block();
-    EXPECT_EQ(host.events.size(), 255U);
-    EXPECT_EQ(host.lines().front(), "0: F0 41 10 00 53 12 01 00 00 00 00 7F F7")
-        << "queue order: the first change first";
-
-    effect.setParameter(dropped, 0.0F); // the same value again: sent now
-    for (std::int32_t i = 300; i < 300 + 254; ++i) {
-        effect.setParameter(i, 0.0F);
+    std::vector<std::string> seen;
+    for (int b = 0; b < 30 && effect.delivery().waiting() > 0; ++b) {
+        const Lines lines = block();
+        EXPECT_LE(lines.size(), 255U) << "at most 255 per block";
+        seen.insert(seen.end(), lines.begin(), lines.end());
     }
-    EXPECT_EQ(effect.queue().pending(), 255U);
+    EXPECT_EQ(effect.delivery().waiting(), 0U);
+    EXPECT_EQ(seen.size(), static_cast<std::size_t>(count - 16)) << "none dropped";
+    EXPECT_EQ(seen.front(), "0: F0 41 10 00 53 12 01 00 00 00 00 7F F7") << "index order";
     // "PchCom: Patch Scale Tune for C#" at 0.0 (its minimum 28): two nibbles at the first
-    // temporary patch.
-    EXPECT_EQ(effect.device().parameter(dropped).name(), "PchCom: Patch Scale Tune for C#");
-    EXPECT_EQ(block().front(), "0: F0 41 10 00 53 12 10 00 00 34 01 0C 2F F7");
+    // temporary patch, the 256th message, which the ring of old dropped.
+    EXPECT_EQ(effect.device().parameter(16 + 255).name(), "PchCom: Patch Scale Tune for C#");
+    EXPECT_EQ(seen[255].substr(seen[255].find(' ') + 1),
+              "F0 41 10 00 53 12 10 00 00 34 01 0C 2F F7");
 }
 
 TEST_F(EffectTest, AudioPassesThroughUnchangedAlsoInPlace) {
@@ -390,7 +397,8 @@ TEST_F(EffectTest, HostValuesOutsideTheRangeAreMadeSafe) {
 }
 
 TEST_F(EffectTest, IndicesOutsideTheListChangeNothing) {
-    for (const std::int32_t outside : {-1, 6002, std::numeric_limits<std::int32_t>::max()}) {
+    const auto count = static_cast<std::int32_t>(device::kParameterCount);
+    for (const std::int32_t outside : {-1, count, std::numeric_limits<std::int32_t>::max()}) {
         SCOPED_TRACE(outside);
         effect.setParameter(outside, 1.0F);
         effect.effect()->setParameter(effect.effect(), outside, 1.0F);
@@ -401,33 +409,39 @@ TEST_F(EffectTest, IndicesOutsideTheListChangeNothing) {
         EXPECT_EQ(text(vst::effGetParamDisplay, outside), "");
         EXPECT_EQ(dispatch(vst::effCanBeAutomated, outside), 0);
     }
-    EXPECT_EQ(dispatch(vst::effCanBeAutomated, 6001), 1);
+    EXPECT_EQ(dispatch(vst::effCanBeAutomated, count - 1), 1);
     EXPECT_EQ(block(), Lines{});
 }
 
-TEST_F(EffectTest, HostPathsAllocateNothing) {
-    set("Int: Maximum Parameter Rate", 0.0F);
+TEST_F(EffectTest, HostPathsAllocateNothingAlsoWithAFullBacklog) {
     std::array<char, 16> textBuffer{};
     std::array<float, 512> left{};
     std::array<float, 512> right{};
     std::array<float*, 2> channels{left.data(), right.data()};
     const std::int32_t tune = index("SysCom: Master Tune");
     const std::int32_t pad = index("Int: Pad X");
+    const auto count = static_cast<std::int32_t>(device::kFirstAppendedControl);
     std::size_t allocations = 0;
     host.record = false;
     {
         const test::AllocationCounter counter;
-        effect.processReplacing(channels.data(), channels.data(), 512); // empty queue
+        effect.processReplacing(channels.data(), channels.data(), 512); // nothing waits
+        // Every parameter waits at once (a restore), then held-back changes on top of it.
+        for (std::int32_t i = 16; i < count; ++i) {
+            effect.setParameter(i, 1.0F);
+        }
         for (int i = 0; i < 300; ++i) {
             effect.setParameter(tune, static_cast<float>(i % 2));
             effect.setParameter(pad, static_cast<float>(i % 2));
         }
         effect.getParameterDisplay(tune, textBuffer.data());
-        effect.processReplacing(channels.data(), channels.data(), 512); // 255 waiting
+        effect.processReplacing(channels.data(), channels.data(), 512);
+        set("Int: MIDI Link", 1.0F);
+        effect.processReplacing(channels.data(), channels.data(), 512);
         allocations = counter.count();
     }
     EXPECT_EQ(allocations, 0U);
-    EXPECT_EQ(host.eventCount, 255U);
+    EXPECT_GT(host.eventCount, 255U) << "a paced block, then a full USB block";
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "device/Indices.h"
 #include "plugin/Halyard.h"
 #include "protocol/RolandFactory.h"
 #include "unit/FakeHost.h"
@@ -16,20 +17,26 @@ namespace halyard::plugin {
 namespace {
 
 // Two producer threads change parameters (as a host delivering automation on the audio thread
-// while the user edits on the interface thread) and one consumer runs audio blocks. Every
-// emitted message must be well formed, and each parameter's messages must arrive in the order
-// they were made. Run under ThreadSanitizer in CI.
-TEST(EffectThreadsTest, TwoProducersAndOneConsumerKeepEveryMessageWholeAndInOrder) {
-    constexpr int kChangesPerProducer = 500'000;
+// while the user edits on the interface thread), two reader threads ask for values and their
+// texts (a host's interface), and one consumer runs audio blocks. Every emitted message must be
+// well formed, each parameter's values must arrive in the order they were made (a newer value may
+// replace an older one that had not left yet, never the other way round), and the last value of
+// every parameter must arrive. Run under ThreadSanitizer in CI.
+//
+// `interval` is the "Maximum Parameter Rate" in ms: with 10 the changes are held back and the
+// audio thread sends them on its own as the clock (moved by the consumer) passes their interval.
+void runThreads(float rateNormalized, std::int64_t msPerBlock) {
+    constexpr int kChangesPerProducer = 200'000;
     constexpr int kParametersPerProducer = 16;
     constexpr std::uint32_t kMinimum = 12768; // the effect parameters' range: 4 bytes of 7 bits
     constexpr std::uint32_t kRange = 40000;
 
     test::FakeHost host;
     host.record = false;
-    const platform::ManualClock clock;
+    platform::ManualClock clock;
     Halyard effect(&test::FakeHost::callback, clock);
-    effect.setParameter(0, 0.0F); // no rate limit: every change counts
+    effect.setParameter(0, rateNormalized);
+    effect.setParameter(static_cast<std::int32_t>(device::kMidiLink), 1.0F); // USB: no pacing
 
     std::array<std::int32_t, 2 * kParametersPerProducer> indices{};
     for (int n = 0; n < 2 * kParametersPerProducer; ++n) {
@@ -50,6 +57,21 @@ TEST(EffectThreadsTest, TwoProducersAndOneConsumerKeepEveryMessageWholeAndInOrde
         }
         running.fetch_sub(1, std::memory_order_release);
     };
+    std::atomic<std::size_t> reads{0};
+    auto read = [&](int first) {
+        std::array<char, vst::kParamDisplayCapacity> text{};
+        // At least a few rounds, also when the producers are done before this thread starts.
+        for (int round = 0; round < 200 || running.load(std::memory_order_acquire) > 0; ++round) {
+            for (int n = first; n < first + kParametersPerProducer; ++n) {
+                const std::int32_t index = indices[static_cast<std::size_t>(n)];
+                const float value = effect.getParameter(index);
+                effect.getParameterDisplay(index, text.data());
+                if (value >= 0.0F && text[0] != '\0') {
+                    reads.fetch_add(1, std::memory_order_relaxed);
+                }
+            }
+        }
+    };
 
     // The consumer decodes each message in place, during the host call, as a host would copy it.
     struct Check {
@@ -66,6 +88,7 @@ TEST(EffectThreadsTest, TwoProducersAndOneConsumerKeepEveryMessageWholeAndInOrde
         host.record = true;
         effect.processReplacing(channels.data(), channels.data(), 64);
         host.record = false;
+        clock.advanceMs(msPerBlock);
         for (const test::SeenEvent& event : host.events) {
             ++check.messages;
             const auto& b = event.bytes;
@@ -97,28 +120,38 @@ TEST(EffectThreadsTest, TwoProducersAndOneConsumerKeepEveryMessageWholeAndInOrde
 
     std::thread a(produce, 0);
     std::thread b(produce, kParametersPerProducer);
+    std::thread readerA(read, 0);
+    std::thread readerB(read, kParametersPerProducer);
     while (running.load(std::memory_order_acquire) > 0) {
         consumeBlock();
     }
     a.join();
     b.join();
-    consumeBlock();
-
-    // A starved consumer may have let a whole producer's changes drop at the full ring; one more
-    // change of every parameter, after all others, must still arrive and arrive last.
-    constexpr auto kFinal =
-        static_cast<std::uint32_t>(kChangesPerProducer / kParametersPerProducer + 1);
-    for (const std::int32_t index : indices) {
-        effect.setParameter(index, static_cast<float>(kFinal) / static_cast<float>(kRange));
+    readerA.join();
+    readerB.join();
+    // Quiet: what still waits leaves on its own, without another change.
+    for (int quiet = 0; quiet < 100 && effect.delivery().waiting() > 0; ++quiet) {
+        consumeBlock();
     }
-    consumeBlock();
 
+    EXPECT_EQ(effect.delivery().waiting(), 0U);
     EXPECT_EQ(check.malformed, 0U);
     EXPECT_EQ(check.outOfOrder, 0U);
+    EXPECT_GT(reads.load(), 0U);
+    constexpr auto kFinal =
+        static_cast<std::uint32_t>(kChangesPerProducer / kParametersPerProducer);
     ASSERT_EQ(check.lastValue.size(), 2U * kParametersPerProducer);
     for (const auto& [address, value] : check.lastValue) {
         EXPECT_EQ(value, kFinal) << std::hex << address;
     }
+}
+
+TEST(EffectThreadsTest, TwoProducersTwoReadersAndOneConsumerKeepEveryMessageWholeAndInOrder) {
+    runThreads(0.0F, 0);
+}
+
+TEST(EffectThreadsTest, HeldBackValuesLeaveFromTheAudioThreadAlone) {
+    runThreads(10.0F / 1000.0F, 1); // 10 ms interval, 1 ms per block
 }
 
 } // namespace
