@@ -1,13 +1,16 @@
 // Speed and memory of the host-facing paths. Run with the `bench` preset:
 //   cmake --preset bench && cmake --build --preset bench &&
 //   build/bench/benchmarks/halyard_benchmarks
+#include "device/Indices.h"
 #include "platform/TickClock.h"
 #include "plugin/Halyard.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -125,6 +128,169 @@ BENCHMARK(process255Messages)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly();
+
+// A host that counts the bytes each block hands it and remembers the addresses written, for the
+// figures that follow the link rather than the processor.
+struct LinkLog {
+    std::size_t bytes = 0;
+    std::vector<std::uint32_t> targets; // DT1 addresses of the last block
+};
+LinkLog* gLog = nullptr;
+
+std::intptr_t loggingHost(halyard::vst::AEffect* /*effect*/, std::int32_t opcode,
+                          std::int32_t /*index*/, std::intptr_t /*value*/, void* ptr,
+                          float /*opt*/) {
+    if (opcode == halyard::vst::audioMasterVersion) {
+        return 2400;
+    }
+    if (opcode == halyard::vst::audioMasterProcessEvents && gLog != nullptr) {
+        const auto* events = static_cast<const halyard::vst::VstEvents*>(ptr);
+        for (std::int32_t i = 0; i < events->numEvents; ++i) {
+            const halyard::vst::VstEvent* event = events->events[i];
+            if (event->type == halyard::vst::kVstSysExType) {
+                const auto* sysex = reinterpret_cast<const halyard::vst::VstMidiSysexEvent*>(event);
+                const auto* b = reinterpret_cast<const std::uint8_t*>(sysex->sysexDump);
+                gLog->bytes += static_cast<std::size_t>(sysex->dumpBytes);
+                gLog->targets.push_back(std::uint32_t{b[6]} << 24U | std::uint32_t{b[7]} << 16U |
+                                        std::uint32_t{b[8]} << 8U | b[9]);
+            } else {
+                gLog->bytes += 3;
+            }
+        }
+    }
+    return 1;
+}
+
+constexpr double kSampleRate = 44100.0;
+constexpr double kDinBytesPerSecond = 3125.0;
+
+// Every parameter of the map set at once, as a host restoring a project does, then blocks of 512
+// frames on DIN until the last byte has left: the time taken against the cable's own limit.
+void restoreOnDin(benchmark::State& state) {
+    for (auto _ : state) {
+        LinkLog log;
+        gLog = &log;
+        halyard::platform::ManualClock clock;
+        Halyard effect(&loggingHost, clock);
+        effect.setSampleRate(static_cast<float>(kSampleRate));
+        Audio audio;
+        for (std::int32_t i = 16;
+             i < static_cast<std::int32_t>(halyard::device::kFirstAppendedControl); ++i) {
+            effect.setParameter(i, 1.0F);
+        }
+        std::int64_t blocks = 0;
+        while (effect.delivery().waiting() > 0) {
+            effect.processReplacing(audio.inputs.data(), audio.outputs.data(), kFrames);
+            clock.advance(static_cast<std::int64_t>(kFrames * 1e6 / kSampleRate));
+            ++blocks;
+        }
+        gLog = nullptr;
+        const double seconds = static_cast<double>(blocks) * kFrames / kSampleRate;
+        state.counters["seconds"] = seconds;
+        state.counters["bytes"] = static_cast<double>(log.bytes);
+        state.counters["ratio_to_cable"] =
+            seconds / (static_cast<double>(log.bytes) / kDinBytesPerSecond);
+    }
+}
+BENCHMARK(restoreOnDin)->Unit(benchmark::kSecond)->Iterations(1);
+
+// A block while thousands of values wait on DIN: the block looks at the head of the queue, sends
+// what the link allows, and stops.
+void processFullBacklog(benchmark::State& state) {
+    halyard::platform::ManualClock clock;
+    Halyard effect(&silentHost, clock);
+    Audio audio;
+    for (std::int32_t i = 16; i < static_cast<std::int32_t>(halyard::device::kFirstAppendedControl);
+         ++i) {
+        effect.setParameter(i, 1.0F);
+    }
+    // 1000 blocks send about 2800 of the 5986 waiting values: the backlog stays full throughout.
+    for (auto _ : state) {
+        effect.processReplacing(audio.inputs.data(), audio.outputs.data(), kFrames);
+        clock.advance(11'610); // 512 frames at 44.1 kHz, in microseconds
+    }
+    state.counters["still_waiting"] = static_cast<double>(effect.delivery().waiting());
+}
+BENCHMARK(processFullBacklog)->Iterations(1000)->Repetitions(5)->ReportAggregatesOnly();
+
+// A change inside the rate window: it only replaces the waiting value.
+void setParameterHeldBack(benchmark::State& state) {
+    const halyard::platform::ManualClock clock; // never moves: every change stays inside 10 ms
+    Halyard effect(&silentHost, clock);
+    Audio audio;
+    const std::int32_t tune = indexOf(effect, "SysCom: Master Tune");
+    effect.setParameter(tune, 0.5F);
+    effect.processReplacing(audio.inputs.data(), audio.outputs.data(), kFrames);
+    float value = 0.0F;
+    for (auto _ : state) {
+        value = value == 0.0F ? 1.0F : 0.0F;
+        effect.setParameter(tune, value);
+    }
+}
+BENCHMARK(setParameterHeldBack)->Repetitions(5)->ReportAggregatesOnly();
+
+// 64 parameters, each changed every millisecond, on DIN for 5 s: the longest any change waited
+// before its value (or a newer one of the same parameter) left.
+void sustainedOverload(benchmark::State& state) {
+    constexpr int kParameters = 64;
+    constexpr std::int32_t kBlock = 44; // about 1 ms at 44.1 kHz
+    for (auto _ : state) {
+        LinkLog log;
+        gLog = &log;
+        halyard::platform::ManualClock clock;
+        Halyard effect(&loggingHost, clock);
+        effect.setSampleRate(static_cast<float>(kSampleRate));
+        Audio audio;
+        // Parameters with ranges wide enough that no change repeats the value sent before it.
+        std::map<std::uint32_t, int> byAddress;
+        std::vector<std::int32_t> indices;
+        for (std::size_t i = 16; indices.size() < kParameters; ++i) {
+            const auto& bits = effect.device().bits(i);
+            if (bits.maximum() - bits.minimum() >= 40000) {
+                byAddress[bits.address() + 0x10000000U] = static_cast<int>(indices.size());
+                indices.push_back(static_cast<std::int32_t>(i));
+            }
+        }
+        std::array<double, kParameters> waitingSince{};
+        waitingSince.fill(-1.0);
+        double worst = 0.0;
+        double messageBytes = 0.0;
+        std::size_t messages = 0;
+        double now = 0.0;
+        for (int ms = 0; ms < 5000; ++ms) {
+            for (int n = 0; n < kParameters; ++n) {
+                const double value = static_cast<double>(ms) / 5000.0 + n / 1e4;
+                effect.setParameter(indices[static_cast<std::size_t>(n)],
+                                    static_cast<float>(value));
+                if (waitingSince[static_cast<std::size_t>(n)] < 0.0) {
+                    waitingSince[static_cast<std::size_t>(n)] = now;
+                }
+            }
+            const std::size_t before = log.bytes;
+            log.targets.clear();
+            effect.processReplacing(audio.inputs.data(), audio.outputs.data(), kBlock);
+            now += kBlock / kSampleRate;
+            clock.set(static_cast<std::int64_t>(now * 1e6));
+            for (const std::uint32_t address : log.targets) {
+                const auto found = byAddress.find(address);
+                if (found == byAddress.end()) {
+                    continue;
+                }
+                double& since = waitingSince[static_cast<std::size_t>(found->second)];
+                worst = std::max(worst, now - since);
+                since = -1.0;
+            }
+            messages += log.targets.size();
+            messageBytes += static_cast<double>(log.bytes - before);
+        }
+        gLog = nullptr;
+        const double messageTime =
+            messageBytes / static_cast<double>(messages) / kDinBytesPerSecond;
+        state.counters["worst_delay_ms"] = worst * 1000.0;
+        state.counters["target_ms"] = (kParameters * messageTime + kBlock / kSampleRate) * 1000.0;
+    }
+}
+BENCHMARK(sustainedOverload)->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace
 

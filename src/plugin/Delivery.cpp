@@ -96,6 +96,7 @@ void Delivery::schedule(std::size_t index, std::uint32_t value, std::uint32_t ba
                 static_cast<std::uint32_t>(index), place.value, place.base,
                 (place.flags & kForce) != 0, false};
             ++sealedCount_;
+            anyWaiting_.store(true, std::memory_order_relaxed);
             place.value = value;
             place.base = base;
             place.flags = static_cast<std::uint8_t>((place.flags & ~kForce) | forced);
@@ -127,6 +128,7 @@ void Delivery::append(std::size_t index) noexcept {
     }
     tail_ = at;
     ++placesWaiting_;
+    anyWaiting_.store(true, std::memory_order_relaxed);
 }
 
 bool Delivery::build(std::size_t index, std::uint32_t value, std::uint32_t base,
@@ -175,14 +177,15 @@ std::size_t Delivery::collect(std::int32_t frames,
     if (frames > 0) {
         pacer_.advance(static_cast<double>(frames) / static_cast<double>(rate));
     }
-    if (!lock_.try_lock()) {
-        return 0; // the parameter thread is mid-change: this block sends nothing, the next one does
+    if (!anyWaiting_.load(std::memory_order_relaxed) || !lock_.try_lock()) {
+        return 0; // nothing waits, or the parameter thread is mid-change: the next block tries
     }
     const std::int64_t now = clock_.now();
     std::size_t count = 0;
     bool stop = out.empty();
     collectSealed(now, out, count, stop);
     collectPlaces(now, out, count, stop);
+    anyWaiting_.store(placesWaiting_ + sealedCount_ > 0, std::memory_order_relaxed);
     lock_.unlock();
     return count;
 }

@@ -123,6 +123,10 @@ private:
     std::size_t sealedHead_ = 0;
     std::size_t sealedCount_ = 0;
 
+    // Whether anything waits, so that a block with nothing to send reads no clock and takes no
+    // lock. Written under the lock; a change that lands just after the audio thread read it is
+    // seen by the next block.
+    std::atomic<bool> anyWaiting_{false};
     std::atomic<float> sampleRate_{kDefaultSampleRate};
     LinkPacer pacer_; // [audio thread]
 };
