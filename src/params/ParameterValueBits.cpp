@@ -55,12 +55,20 @@ std::uint32_t ParameterValueBits::toInteger(float normalized) const noexcept {
 }
 
 float ParameterValueBits::getNormalized() const noexcept {
-    std::uint32_t q = intValue_;
+    return normalizedOf(intValue_);
+}
+
+float ParameterValueBits::normalizedOf(std::uint32_t value) const noexcept {
+    std::uint32_t q = value;
     if (step_ > 1) {
         q = (q / step_) * step_;
     }
     return static_cast<float>(static_cast<double>(q - minimum_) /
                               static_cast<double>(maximum_ - minimum_));
+}
+
+std::uint32_t ParameterValueBits::clampToRange(std::uint32_t value) const noexcept {
+    return value < minimum_ ? minimum_ : value > maximum_ ? maximum_ : value;
 }
 
 void ParameterValueBits::setNormalized(float normalized) noexcept {
@@ -83,21 +91,8 @@ bool ParameterValueBits::wouldChange(float normalized) const noexcept {
 int ParameterValueBits::encodeData(std::size_t capacity, std::uint8_t* buffer,
                                    std::uint32_t extra) const noexcept {
     switch (status()) {
-    case kStatusSysEx: {
-        if (capacity < size()) {
-            return -1;
-        }
-        std::uint64_t value = intValue_;
-        if (hasFlag(kLeastSignificantFirst)) {
-            value = reverseGroups(value, size(), bitsPerByte_);
-        }
-        const std::uint64_t mask = groupMask(bitsPerByte_);
-        for (unsigned i = 0; i < size(); ++i) {
-            const unsigned shift = bitsPerByte_ * (size() - 1U - i);
-            buffer[i] = static_cast<std::uint8_t>(shiftRight(value, shift) & mask);
-        }
-        return size();
-    }
+    case kStatusSysEx:
+        return encodeInteger(intValue_, {buffer, capacity});
     case kStatusControlChange:
         if (capacity < 3) {
             return -1;
@@ -111,9 +106,25 @@ int ParameterValueBits::encodeData(std::size_t capacity, std::uint8_t* buffer,
     }
 }
 
-int ParameterValueBits::decodeData(std::size_t length, const std::uint8_t* data,
-                                   std::uint32_t /*extra*/) noexcept {
-    const std::size_t count = length < size() ? length : size();
+int ParameterValueBits::encodeInteger(std::uint32_t value,
+                                      std::span<std::uint8_t> out) const noexcept {
+    if (out.size() < size()) {
+        return -1;
+    }
+    std::uint64_t groups = value;
+    if (hasFlag(kLeastSignificantFirst)) {
+        groups = reverseGroups(groups, size(), bitsPerByte_);
+    }
+    const std::uint64_t mask = groupMask(bitsPerByte_);
+    for (unsigned i = 0; i < size(); ++i) {
+        const unsigned shift = bitsPerByte_ * (size() - 1U - i);
+        out[i] = static_cast<std::uint8_t>(shiftRight(groups, shift) & mask);
+    }
+    return size();
+}
+
+std::uint32_t ParameterValueBits::decodeInteger(std::span<const std::uint8_t> data) const noexcept {
+    const std::size_t count = data.size() < size() ? data.size() : size();
     const std::uint64_t mask = groupMask(bitsPerByte_);
     std::uint64_t bits = 0;
     for (std::size_t i = 0; i < count; ++i) {
@@ -122,7 +133,13 @@ int ParameterValueBits::decodeData(std::size_t length, const std::uint8_t* data,
     if (hasFlag(kLeastSignificantFirst)) {
         bits = reverseGroups(bits, size(), bitsPerByte_);
     }
-    intValue_ = static_cast<std::uint32_t>(bits);
+    return static_cast<std::uint32_t>(bits);
+}
+
+int ParameterValueBits::decodeData(std::size_t length, const std::uint8_t* data,
+                                   std::uint32_t /*extra*/) noexcept {
+    const std::size_t count = length < size() ? length : size();
+    intValue_ = decodeInteger({data, count});
     return static_cast<int>(count);
 }
 
