@@ -80,19 +80,25 @@ void DataSetDecoder::decodeRegion(AddressSpace space, std::uint32_t origin, std:
     const auto bytesBetween = [&](std::uint64_t from, std::uint64_t to) {
         return data.subspan(static_cast<std::size_t>(from - begin), static_cast<std::size_t>(to - from));
     };
-    // Unused bytes between two parameters of the map are a gap; before the first or after the
-    // last they lie outside it.
-    const auto reportUnused = [&](std::uint64_t from, std::uint64_t to, bool entryBefore, bool entryAfter) {
+    // Unused bytes between two parameters of this region (one patch, the setup area, the system
+    // area) are a gap; before the region's first parameter or after its last they lie outside the
+    // map.
+    const std::uint64_t regionStart = begin - begin % AddressMap::kPatchSpan;
+    const std::size_t before = static_cast<std::size_t>(hit.data() - all.data());
+    const auto inRegion = [&](std::size_t k) {
+        return k < all.size() && all[k].start >= regionStart && all[k].start < regionStart + AddressMap::kPatchSpan;
+    };
+    const auto reportUnused = [&](std::uint64_t from, std::uint64_t to, std::size_t next) {
         if (to > from) {
+            const bool gap = next > 0 && inRegion(next - 1) && inRegion(next);
             sink.unused(packedAt(origin + from), bytesBetween(from, to),
-                        entryBefore && entryAfter ? UnusedReason::Gap : UnusedReason::OutsideMap);
+                        gap ? UnusedReason::Gap : UnusedReason::OutsideMap);
         }
     };
-    const std::size_t before = static_cast<std::size_t>(hit.data() - all.data());
     std::uint64_t at = begin;
     for (std::size_t k = 0; k < hit.size(); ++k) {
         const MapEntry& entry = hit[k];
-        reportUnused(at, std::max<std::uint64_t>(at, entry.start), before + k > 0, true);
+        reportUnused(at, std::max<std::uint64_t>(at, entry.start), before + k);
         at = std::max<std::uint64_t>(at, entry.start);
         const std::uint64_t stop = std::min<std::uint64_t>(entry.end(), end);
         if (entry.start < begin) {
@@ -113,7 +119,7 @@ void DataSetDecoder::decodeRegion(AddressSpace space, std::uint32_t origin, std:
         }
         at = stop;
     }
-    reportUnused(at, end, before + hit.size() > 0, before + hit.size() < all.size());
+    reportUnused(at, end, before + hit.size());
 }
 
 std::size_t DataSetDecoder::continuePending(std::span<const std::uint8_t> data, DataSetSink& sink) noexcept {

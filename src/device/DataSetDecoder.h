@@ -12,8 +12,8 @@ namespace halyard::device {
 
 // Why bytes of a data set gave no value.
 enum class UnusedReason : std::uint8_t {
-    OutsideMap,      // no parameter at or around these addresses
-    Gap,             // between two parameters of the map
+    OutsideMap,      // before the first or after the last parameter of its area, or in no area
+    Gap,             // between two parameters of one area (a patch, the setup, the system settings)
     PartOfParameter, // only part of a parameter's bytes, and no neighbouring packet completed them
     OtherPatch,      // a patch other than the selected one
 };
