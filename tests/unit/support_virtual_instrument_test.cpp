@@ -157,8 +157,9 @@ TEST(VirtualInstrumentTest, AllTemporaryPatchesAtOnceCopyThemWhole) {
     }
     EXPECT_EQ(copy.badMessages(), 0U);
     // The fills also wrote the setup and system blocks, which lie outside the request.
+    const device::AddressMap map(device);
     std::size_t absoluteBytes = 0;
-    for (const auto& entry : device::AddressMap(device).entries(device::AddressSpace::Absolute)) {
+    for (const auto& entry : map.entries(device::AddressSpace::Absolute)) {
         absoluteBytes += entry.size;
     }
     EXPECT_EQ(copy.byteCount(), source.byteCount() - absoluteBytes);
