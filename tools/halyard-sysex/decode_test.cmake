@@ -38,6 +38,7 @@ check("sample" "decode;${sample}" 0
       "offset 96: bad checksum, ignored"
       "offset 109: 3 bytes outside any message")
 check("no file" "decode;${WORK}/missing.syx" 1 "cannot read .*missing.syx")
+check("a folder" "decode;${WORK}" 1 "cannot read ")
 check("a text file" "decode;${WORK}/text.syx" 1 "text.syx is not a SysEx file")
 check("an empty file" "decode;${WORK}/empty.syx" 1 "is not a SysEx file")
 check("no command" "" 2 "Usage: halyard-sysex decode FILE.syx")

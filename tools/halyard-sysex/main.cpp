@@ -75,17 +75,20 @@ private:
     const device::RolandVSynthXT& device_;
 };
 
+// The whole file, or nothing when it cannot be opened or read (a folder, no permission).
 std::optional<std::vector<std::uint8_t>> readFile(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    try {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) {
+            return std::nullopt;
+        }
+        in.exceptions(std::ios::badbit);
+        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                        std::istreambuf_iterator<char>());
+        return bytes;
+    } catch (const std::ios::failure&) {
         return std::nullopt;
     }
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                    std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        return std::nullopt;
-    }
-    return bytes;
 }
 
 // The text the host shows for "Int: Patch Select" at the patch holding `address`.
