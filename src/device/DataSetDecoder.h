@@ -48,8 +48,9 @@ class DataSetDecoder {
 public:
     explicit DataSetDecoder(const AddressMap& map) noexcept : map_(map) {}
 
-    // `patchBase` is the selected patch's base (RolandVSynthXT::patchBaseFor). An empty message
-    // changes nothing.
+    // `patchBase` is the selected patch's base, as RolandVSynthXT::patchBaseFor answers it (the
+    // device's patchBase()); only patch data at that base gives values. An empty message changes
+    // nothing.
     void decode(const protocol::DataSet& message, std::uint32_t patchBase, DataSetSink& sink) noexcept;
     // Reports the bytes of a parameter still waiting for its next packet, and forgets them.
     void flush(DataSetSink& sink) noexcept;
