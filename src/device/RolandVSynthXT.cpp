@@ -48,9 +48,29 @@ void RolandVSynthXT::setSendIntervalMs(std::uint32_t ms) noexcept {
     setMinSendInterval(static_cast<std::int64_t>(ms) * clock_.frequency() / 1000);
 }
 
+namespace {
+constexpr std::uint32_t kTempPatches = 16;
+constexpr std::uint32_t kUserPatches = 512;
+constexpr std::uint32_t kFirstUserPatch = 0x20000000; // 20 00 00 00, user patch 1
+} // namespace
+
+std::int32_t RolandVSynthXT::patchSelectionAt(std::uint32_t address) noexcept {
+    const std::uint32_t top = address >> 24U;
+    const std::uint32_t second = (address >> 16U) & 0xFFU;
+    if (top == (kFirstTempPatch >> 24U) && second < kTempPatches) {
+        return static_cast<std::int32_t>(second);
+    }
+    const std::uint32_t firstUserTop = kFirstUserPatch >> 24U;
+    if (top >= firstUserTop && second <= 0x7F) {
+        const std::uint32_t user = ((top - firstUserTop) << 7U) + second;
+        if (user < kUserPatches) {
+            return static_cast<std::int32_t>(kTempPatches + user);
+        }
+    }
+    return -1;
+}
+
 std::uint32_t RolandVSynthXT::patchBaseFor(std::uint32_t selection) noexcept {
-    constexpr std::uint32_t kTempPatches = 16;
-    constexpr std::uint32_t kUserPatches = 512;
     if (selection < kTempPatches) {
         return kFirstTempPatch + selection * 0x10000U; // 10 v 00 00
     }
@@ -59,7 +79,7 @@ std::uint32_t RolandVSynthXT::patchBaseFor(std::uint32_t selection) noexcept {
     if (user >= kUserPatches) {
         user = kUserPatches - 1;
     }
-    return 0x20000000U + (user >> 7U) * 0x01000000U + (user & 0x7FU) * 0x10000U;
+    return kFirstUserPatch + (user >> 7U) * 0x01000000U + (user & 0x7FU) * 0x10000U;
 }
 
 const params::ParameterDisplay* RolandVSynthXT::display(DisplaySlot slot) const noexcept {

@@ -36,6 +36,9 @@ public:
     [[nodiscard]] std::uint32_t patchBase() const noexcept { return patchBase_; }
     // Patch base of a "Patch Select" value: 0-15 the temporary patches, 16-527 user patches.
     [[nodiscard]] static std::uint32_t patchBaseFor(std::uint32_t selection) noexcept;
+    // The "Patch Select" value of the temporary or user patch that holds `address` (the inverse
+    // of patchBaseFor), or -1 when no patch lies there.
+    [[nodiscard]] static std::int32_t patchSelectionAt(std::uint32_t address) noexcept;
 
     // [any thread, immutable]
     [[nodiscard]] const params::ParameterDisplay* display(DisplaySlot slot) const noexcept;

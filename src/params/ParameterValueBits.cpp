@@ -55,12 +55,20 @@ std::uint32_t ParameterValueBits::toInteger(float normalized) const noexcept {
 }
 
 float ParameterValueBits::getNormalized() const noexcept {
-    std::uint32_t q = intValue();
+    return normalizedOf(intValue());
+}
+
+float ParameterValueBits::normalizedOf(std::uint32_t value) const noexcept {
+    std::uint32_t q = value;
     if (step_ > 1) {
         q = (q / step_) * step_;
     }
     return static_cast<float>(static_cast<double>(q - minimum_) /
                               static_cast<double>(maximum_ - minimum_));
+}
+
+std::uint32_t ParameterValueBits::clampToRange(std::uint32_t value) const noexcept {
+    return value < minimum_ ? minimum_ : value > maximum_ ? maximum_ : value;
 }
 
 void ParameterValueBits::setNormalized(float normalized) noexcept {
@@ -82,43 +90,46 @@ bool ParameterValueBits::wouldChange(float normalized) const noexcept {
 
 int ParameterValueBits::encodeData(std::size_t capacity, std::uint8_t* buffer,
                                    std::uint32_t extra) const noexcept {
-    return encodeInteger(intValue(), capacity, buffer, extra);
+    return encodeValue(intValue(), capacity, buffer, extra);
 }
 
-int ParameterValueBits::encodeInteger(std::uint32_t integer, std::size_t capacity,
-                                      std::uint8_t* buffer, std::uint32_t extra) const noexcept {
+int ParameterValueBits::encodeValue(std::uint32_t value, std::size_t capacity, std::uint8_t* buffer,
+                                    std::uint32_t extra) const noexcept {
     switch (status()) {
-    case kStatusSysEx: {
-        if (capacity < size()) {
-            return -1;
-        }
-        std::uint64_t value = integer;
-        if (hasFlag(kLeastSignificantFirst)) {
-            value = reverseGroups(value, size(), bitsPerByte_);
-        }
-        const std::uint64_t mask = groupMask(bitsPerByte_);
-        for (unsigned i = 0; i < size(); ++i) {
-            const unsigned shift = bitsPerByte_ * (size() - 1U - i);
-            buffer[i] = static_cast<std::uint8_t>(shiftRight(value, shift) & mask);
-        }
-        return size();
-    }
+    case kStatusSysEx:
+        return encodeInteger(value, {buffer, capacity});
     case kStatusControlChange:
         if (capacity < 3) {
             return -1;
         }
         buffer[0] = kStatusControlChange;
         buffer[1] = static_cast<std::uint8_t>(extra & 0x7FU);
-        buffer[2] = static_cast<std::uint8_t>(integer & 0x7FU);
+        buffer[2] = static_cast<std::uint8_t>(value & 0x7FU);
         return 3;
     default:
         return 0;
     }
 }
 
-int ParameterValueBits::decodeData(std::size_t length, const std::uint8_t* data,
-                                   std::uint32_t /*extra*/) noexcept {
-    const std::size_t count = length < size() ? length : size();
+int ParameterValueBits::encodeInteger(std::uint32_t value,
+                                      std::span<std::uint8_t> out) const noexcept {
+    if (out.size() < size()) {
+        return -1;
+    }
+    std::uint64_t groups = value;
+    if (hasFlag(kLeastSignificantFirst)) {
+        groups = reverseGroups(groups, size(), bitsPerByte_);
+    }
+    const std::uint64_t mask = groupMask(bitsPerByte_);
+    for (unsigned i = 0; i < size(); ++i) {
+        const unsigned shift = bitsPerByte_ * (size() - 1U - i);
+        out[i] = static_cast<std::uint8_t>(shiftRight(groups, shift) & mask);
+    }
+    return size();
+}
+
+std::uint32_t ParameterValueBits::decodeInteger(std::span<const std::uint8_t> data) const noexcept {
+    const std::size_t count = data.size() < size() ? data.size() : size();
     const std::uint64_t mask = groupMask(bitsPerByte_);
     std::uint64_t bits = 0;
     for (std::size_t i = 0; i < count; ++i) {
@@ -127,7 +138,13 @@ int ParameterValueBits::decodeData(std::size_t length, const std::uint8_t* data,
     if (hasFlag(kLeastSignificantFirst)) {
         bits = reverseGroups(bits, size(), bitsPerByte_);
     }
-    intValue_.store(static_cast<std::uint32_t>(bits), std::memory_order_relaxed);
+    return static_cast<std::uint32_t>(bits);
+}
+
+int ParameterValueBits::decodeData(std::size_t length, const std::uint8_t* data,
+                                   std::uint32_t /*extra*/) noexcept {
+    const std::size_t count = length < size() ? length : size();
+    intValue_.store(decodeInteger({data, count}), std::memory_order_relaxed);
     return static_cast<int>(count);
 }
 

@@ -22,8 +22,8 @@ public:
                    std::uint32_t extra) const noexcept override;
     // Like `encodeData`, for `value` instead of the current value: a change that waits keeps the
     // integer it was made with.
-    int encodeInteger(std::uint32_t value, std::size_t capacity, std::uint8_t* buffer,
-                      std::uint32_t extra) const noexcept;
+    int encodeValue(std::uint32_t value, std::size_t capacity, std::uint8_t* buffer,
+                    std::uint32_t extra) const noexcept;
     int decodeData(std::size_t length, const std::uint8_t* data,
                    std::uint32_t extra) noexcept override;
     [[nodiscard]] std::string describe() const override;
@@ -31,6 +31,16 @@ public:
     // The integer a normalized value maps to. Not clamped: values outside 0..1 land outside the
     // range (below the minimum they wrap as unsigned numbers).
     [[nodiscard]] std::uint32_t toInteger(float normalized) const noexcept;
+    // The normalized value of an integer of this parameter (the host's view of it).
+    [[nodiscard]] float normalizedOf(std::uint32_t value) const noexcept;
+    // The integer that `data` holds in this parameter's layout (bits per byte, group order), read
+    // from at most size() bytes, without storing it. Not clamped to the range.
+    [[nodiscard]] std::uint32_t decodeInteger(std::span<const std::uint8_t> data) const noexcept;
+    // Writes the size() data bytes of `value` in this parameter's layout; answers the count, or -1
+    // (writing nothing) when `out` is shorter.
+    int encodeInteger(std::uint32_t value, std::span<std::uint8_t> out) const noexcept;
+    // `value` moved into [minimum, maximum].
+    [[nodiscard]] std::uint32_t clampToRange(std::uint32_t value) const noexcept;
 
     [[nodiscard]] std::uint8_t bitsPerByte() const noexcept { return bitsPerByte_; }
     [[nodiscard]] std::uint32_t intValue() const noexcept {

@@ -138,7 +138,7 @@ bool Delivery::build(std::size_t index, std::uint32_t value, std::uint32_t base,
         return protocol::makeSysEx(parameter, value, factory_, base, out) > 0;
     }
     const int length =
-        parameter.encodeInteger(value, out.storage().size(), out.storage().data(), base);
+        parameter.encodeValue(value, out.storage().size(), out.storage().data(), base);
     out.setSize(length > 0 ? static_cast<std::size_t>(length) : 0);
     return length > 0;
 }

@@ -61,11 +61,16 @@ int RolandFactory::writeMessage(std::span<std::uint8_t> buffer,
 }
 
 std::uint8_t RolandFactory::checksum(const SysExRequest& request) noexcept {
-    unsigned sum = 0;
-    for (unsigned j = 0; j < 4; ++j) {
-        sum += lane(request.address, 4, j);
+    std::array<std::uint8_t, 4> address{};
+    for (unsigned j = 0; j < address.size(); ++j) {
+        address[j] = lane(request.address, 4, j);
     }
-    for (const std::uint8_t byte : request.data) {
+    return static_cast<std::uint8_t>((checksumOf(address) + checksumOf(request.data)) & 0x7FU);
+}
+
+std::uint8_t checksumOf(std::span<const std::uint8_t> bytes) noexcept {
+    unsigned sum = 0;
+    for (const std::uint8_t byte : bytes) {
         sum += byte;
     }
     return static_cast<std::uint8_t>((0U - sum) & 0x7FU);
@@ -102,7 +107,26 @@ int makeSysEx(const params::ParameterValueBits& parameter, std::uint32_t value,
               const RolandFactory& factory, std::uint32_t offset, OutgoingMessage& out) noexcept {
     return frameDataSet(
         parameter.size(), parameter.address() + offset, factory, out,
-        [&](std::uint8_t* data) { parameter.encodeInteger(value, parameter.size(), data, 0); });
+        [&](std::uint8_t* data) { parameter.encodeValue(value, parameter.size(), data, 0); });
+}
+
+int makeDataRequest(const RolandFactory& factory, std::uint32_t address, std::uint32_t size,
+                    OutgoingMessage& out) noexcept {
+    out.clear();
+    constexpr std::uint32_t kHighBits = 0x80808080U;
+    if ((address & kHighBits) != 0 || (size & kHighBits) != 0) {
+        return -1;
+    }
+    // The size travels in the data field's place, so the framing and the checksum are a DT1's.
+    std::array<std::uint8_t, 4> sizeBytes{};
+    for (unsigned j = 0; j < sizeBytes.size(); ++j) {
+        sizeBytes[j] = lane(size, 4, j);
+    }
+    const int length = factory.writeMessage(
+        out.storage(),
+        {-1, -1, kCommandDataRequest1, address, {sizeBytes.data(), sizeBytes.size()}});
+    out.setSize(length < 0 ? 0 : static_cast<std::size_t>(length));
+    return length;
 }
 
 } // namespace halyard::protocol

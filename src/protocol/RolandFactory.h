@@ -15,6 +15,9 @@ namespace halyard::protocol {
 
 inline constexpr std::uint8_t kRolandId = 0x41;
 inline constexpr std::uint8_t kCommandDataSet1 = 0x12;
+inline constexpr std::uint8_t kCommandDataRequest1 = 0x11;
+inline constexpr std::uint8_t kDeviceId = 0x10; // 17 in Roland's numbering
+inline constexpr std::uint32_t kModelId = 0x53; // written on two bytes: 00 53
 inline constexpr std::uint8_t kSysExStart = 0xF0;
 inline constexpr std::uint8_t kSysExEnd = 0xF7;
 
@@ -60,8 +63,8 @@ private:
     std::uint8_t deviceIdLength_ = 1;
     std::uint8_t modelIdLength_ = 2;
     std::uint8_t addressLength_ = 4;
-    std::uint32_t deviceId_ = 0x10;
-    std::uint32_t modelId_ = 0x53; // written on two bytes: 00 53
+    std::uint32_t deviceId_ = kDeviceId;
+    std::uint32_t modelId_ = kModelId;
 };
 
 // The largest data field a DT1 message of an OutgoingMessage can carry.
@@ -75,5 +78,16 @@ int makeSysEx(const params::ParameterValue& parameter, const RolandFactory& fact
 // The same for `value` instead of the parameter's current value.
 int makeSysEx(const params::ParameterValueBits& parameter, std::uint32_t value,
               const RolandFactory& factory, std::uint32_t offset, OutgoingMessage& out) noexcept;
+
+// Writes into `out` the data request (RQ1) for `size` addresses from `address`, both packed like
+// the instrument's addresses and counted in its 7-bit arithmetic (00 00 01 00 asks for 128
+// bytes). Answers the message length, or -1 (leaving `out` empty) when a lane of either is above
+// 7F: masking it would ask the instrument for another place. Allocates nothing.
+int makeDataRequest(const RolandFactory& factory, std::uint32_t address, std::uint32_t size,
+                    OutgoingMessage& out) noexcept;
+
+// The sum of `bytes` negated modulo 128: the checksum byte that makes them sum to a multiple of
+// 128 (0 when they already do).
+[[nodiscard]] std::uint8_t checksumOf(std::span<const std::uint8_t> bytes) noexcept;
 
 } // namespace halyard::protocol

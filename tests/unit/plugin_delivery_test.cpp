@@ -57,7 +57,7 @@ public:
             return found != controllers_.end() && found->second == (value & 0x7FU);
         }
         std::array<std::uint8_t, 8> bytes{};
-        parameter.encodeInteger(value, bytes.size(), bytes.data(), 0);
+        parameter.encodeValue(value, bytes.size(), bytes.data(), 0);
         const std::uint32_t address = parameter.address() + base;
         for (std::uint32_t i = 0; i < parameter.size(); ++i) {
             const auto found = memory_.find(device::advance7(address, i));
