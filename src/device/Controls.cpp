@@ -2,6 +2,7 @@
 #include "device/Indices.h"
 #include "device/RolandVSynthXT.h"
 #include "params/ParameterDisplayInteger.h"
+#include "params/ParameterValueStatus.h"
 #include "params/Text.h"
 
 #include <initializer_list>
@@ -58,6 +59,7 @@ struct ChoiceRow {
 const ChoiceRow kAppendedRows[] = {
     {"MIDI Link", "DisplayMidiLink", {"DIN", "USB"}},
     {"Send All", "DisplaySendAll", {"Off", "Send"}},
+    {"Receive", "DisplayReceive", {"Off", "Receive"}},
 };
 
 static_assert(std::size(kAppendedRows) == kAppendedControlCount);

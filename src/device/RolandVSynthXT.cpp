@@ -34,10 +34,17 @@ bool RolandVSynthXT::setNormalizedAt(std::size_t index, float normalized) noexce
         return false;
     }
     if (index == kPatchSelect) {
-        patchBase_ = patchBaseFor(bits(index).intValue());
+        patchBase_.store(patchBaseFor(bits(index).intValue()), std::memory_order_relaxed);
         return false;
     }
     return index < kControlCount;
+}
+
+void RolandVSynthXT::attachStatus(std::size_t index, const params::StatusText* source) noexcept {
+    if (index >= kFirstAppendedControl && index < parameterCount()) {
+        // Every appended control is built as a ParameterValueStatus.
+        static_cast<params::ParameterValueStatus&>(parameter(index)).attach(source);
+    }
 }
 
 const params::ParameterDisplay* RolandVSynthXT::appendedDisplay(std::size_t slot) const noexcept {

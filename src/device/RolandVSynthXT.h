@@ -4,8 +4,10 @@
 #include "device/DisplaySlot.h"
 #include "params/ParameterDevice.h"
 #include "params/ParameterValueBits.h"
+#include "params/ParameterValueStatus.h"
 #include "platform/TickClock.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace halyard::device {
@@ -33,7 +35,10 @@ public:
     void setSendIntervalMs(std::uint32_t ms) noexcept;
 
     // Base address added to every patch-relative address when a message is built.
-    [[nodiscard]] std::uint32_t patchBase() const noexcept { return patchBase_; }
+    // [any thread] The audio thread reads it to decode what the instrument sends.
+    [[nodiscard]] std::uint32_t patchBase() const noexcept {
+        return patchBase_.load(std::memory_order_relaxed);
+    }
     // Patch base of a "Patch Select" value: 0-15 the temporary patches, 16-527 user patches.
     [[nodiscard]] static std::uint32_t patchBaseFor(std::uint32_t selection) noexcept;
     // The "Patch Select" value of the temporary or user patch that holds `address` (the inverse
@@ -52,9 +57,12 @@ public:
 
     [[nodiscard]] const params::ParameterValueBits& bits(std::size_t index) const noexcept;
 
+    // [parameter thread] Shows `source` as the text of appended control `index` (null: its value).
+    void attachStatus(std::size_t index, const params::StatusText* source) noexcept;
+
 private:
     const platform::TickClock& clock_;
-    std::uint32_t patchBase_ = kFirstTempPatch;
+    std::atomic<std::uint32_t> patchBase_{kFirstTempPatch};
     DisplayCatalogue displays_; // destroyed before the parameters, which point at them
     AppendedDisplays appendedDisplays_;
 };

@@ -76,6 +76,12 @@ void ParameterValueBits::setNormalized(float normalized) noexcept {
     intValue_.store(toInteger(normalized), std::memory_order_relaxed);
 }
 
+void ParameterValueBits::setInteger(std::uint32_t value) noexcept {
+    const std::uint32_t inRange = clampToRange(value);
+    intValue_.store(inRange, std::memory_order_relaxed);
+    storeNormalized(normalizedOf(inRange));
+}
+
 int ParameterValueBits::formatNormalized(std::size_t capacity, char* buffer,
                                          float normalized) const noexcept {
     if (display() != nullptr) {

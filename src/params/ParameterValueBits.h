@@ -15,6 +15,9 @@ public:
 
     [[nodiscard]] float getNormalized() const noexcept override;
     void setNormalized(float normalized) noexcept override;
+    // Stores an integer that came from the instrument, moved into the range, with the normalized
+    // value that shows it.
+    void setInteger(std::uint32_t value) noexcept;
     int formatNormalized(std::size_t capacity, char* buffer,
                          float normalized) const noexcept override;
     [[nodiscard]] bool wouldChange(float normalized) const noexcept override;
