@@ -91,9 +91,10 @@ params::ParameterList buildAppendedControls(const RolandVSynthXT& device) {
     std::size_t slot = 0;
     for (const ChoiceRow& row : kAppendedRows) {
         const auto maximum = static_cast<std::uint32_t>(row.names.size() - 1);
-        list.push_back(std::make_unique<params::ParameterValueBits>(kStatusNone, kNoAddress, 1, controlName(row.text),
-                                                                    "", kAlwaysApply, device.appendedDisplay(slot++), 7,
-                                                                    0, 0, maximum));
+        // Every appended control can show a state of the plug-in in place of its value.
+        list.push_back(std::make_unique<params::ParameterValueStatus>(kStatusNone, kNoAddress, 1, controlName(row.text),
+                                                                      "", kAlwaysApply, device.appendedDisplay(slot++),
+                                                                      7, 0, 0, maximum));
     }
     return list;
 }

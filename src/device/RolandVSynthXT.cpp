@@ -41,9 +41,11 @@ bool RolandVSynthXT::setNormalizedAt(std::size_t index, float normalized) noexce
 }
 
 void RolandVSynthXT::attachStatus(std::size_t index, const params::StatusText* source) noexcept {
-    if (index >= kFirstAppendedControl && index < parameterCount()) {
-        // Every appended control is built as a ParameterValueStatus.
-        static_cast<params::ParameterValueStatus&>(parameter(index)).attach(source);
+    auto* status = index >= kFirstAppendedControl && index < parameterCount()
+                       ? dynamic_cast<params::ParameterValueStatus*>(&parameter(index))
+                       : nullptr;
+    if (status != nullptr) {
+        status->attach(source);
     }
 }
 

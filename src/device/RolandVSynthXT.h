@@ -36,9 +36,7 @@ public:
 
     // Base address added to every patch-relative address when a message is built.
     // [any thread] The audio thread reads it to decode what the instrument sends.
-    [[nodiscard]] std::uint32_t patchBase() const noexcept {
-        return patchBase_.load(std::memory_order_relaxed);
-    }
+    [[nodiscard]] std::uint32_t patchBase() const noexcept { return patchBase_.load(std::memory_order_relaxed); }
     // Patch base of a "Patch Select" value: 0-15 the temporary patches, 16-527 user patches.
     [[nodiscard]] static std::uint32_t patchBaseFor(std::uint32_t selection) noexcept;
     // The "Patch Select" value of the temporary or user patch that holds `address` (the inverse

@@ -19,9 +19,9 @@ constexpr float kSwitchOn = 0.5F;
 } // namespace
 
 Delivery::Delivery(device::RolandVSynthXT& device, const protocol::RolandFactory& factory,
-                   const platform::TickClock& clock)
-    : device_(device), factory_(factory), clock_(clock), places_(device.parameterCount()),
-      sealed_(device.parameterCount()) {}
+                   const platform::TickClock& clock, Receiver& receiver)
+    : device_(device), factory_(factory), clock_(clock), receiver_(receiver),
+      places_(device.parameterCount()), sealed_(device.parameterCount()) {}
 
 void Delivery::change(std::size_t index, float normalized) noexcept {
     const std::lock_guard<SpinLock> guard(lock_);
@@ -37,11 +37,17 @@ void Delivery::change(std::size_t index, float normalized) noexcept {
 }
 
 void Delivery::changeControl(std::size_t index, float normalized) noexcept {
-    if (index == device::kSendAll) {
+    if (index == device::kSendAll || index == device::kReceive) {
         const bool wasOn = device_.parameter(index).storedNormalized() >= kSwitchOn;
         device_.setNormalizedAt(index, normalized);
-        if (!wasOn && normalized >= kSwitchOn) {
+        if (wasOn || normalized < kSwitchOn) {
+            return;
+        }
+        if (index == device::kSendAll) {
             sendAll();
+        } else {
+            receiver_.start(clock_.now());
+            anyWaiting_.store(true, std::memory_order_relaxed);
         }
         return;
     }
@@ -177,7 +183,9 @@ std::size_t Delivery::collect(std::int32_t frames,
     if (frames > 0) {
         pacer_.advance(static_cast<double>(frames) / static_cast<double>(rate));
     }
-    if (!anyWaiting_.load(std::memory_order_relaxed) || !lock_.try_lock()) {
+    appliedCount_ = 0;
+    const bool inbox = receiver_.hasInbox();
+    if ((!anyWaiting_.load(std::memory_order_relaxed) && !inbox) || !lock_.try_lock()) {
         return 0; // nothing waits, or the parameter thread is mid-change: the next block tries
     }
     const std::int64_t now = clock_.now();
@@ -185,9 +193,50 @@ std::size_t Delivery::collect(std::int32_t frames,
     bool stop = out.empty();
     collectSealed(now, out, count, stop);
     collectPlaces(now, out, count, stop);
-    anyWaiting_.store(placesWaiting_ + sealedCount_ > 0, std::memory_order_relaxed);
+    collectRequests(now, out, count, stop);
+    applyReceived();
+    const bool receiving = receiver_.state() == Receiver::State::Receiving;
+    anyWaiting_.store(placesWaiting_ + sealedCount_ > 0 || receiving, std::memory_order_relaxed);
     lock_.unlock();
     return count;
+}
+
+void Delivery::collectRequests(std::int64_t now, std::span<protocol::OutgoingMessage> out,
+                               std::size_t& count, bool stop) noexcept {
+    // Requests go after the host's changes, so that a fetch never holds up an edit.
+    while (!stop && count < out.size() && receiver_.nextRequest(device_.patchBase(), out[count])) {
+        if (!pacer_.trySpend(out[count].size())) {
+            break;
+        }
+        receiver_.requestSent(now);
+        ++count;
+    }
+    receiver_.tick(now, clock_.frequency()); // no answer after a second of silence
+}
+
+void Delivery::applyReceived() noexcept {
+    const std::size_t taken = receiver_.drain(received_);
+    for (std::size_t k = 0; k < taken; ++k) {
+        const std::size_t index = received_[k].index;
+        if (index >= places_.size() || device::isControl(index)) {
+            continue;
+        }
+        Place& place = places_[index];
+        if ((place.flags & kWaiting) != 0) {
+            continue; // the host's change is newer and still goes out
+        }
+        auto& parameter = static_cast<params::ParameterValueBits&>(device_.parameter(index));
+        const std::uint32_t value = parameter.clampToRange(received_[k].value);
+        // The instrument holds it now: nothing goes back for it.
+        place.sentValue = value;
+        place.sentBase = parameter.hasFlag(params::kPatchRelative) ? device_.patchBase() : 0;
+        place.flags = static_cast<std::uint8_t>(place.flags | kSent);
+        if (!parameter.isUnset() && parameter.intValue() == value) {
+            continue;
+        }
+        parameter.setInteger(value);
+        applied_[appliedCount_++] = {static_cast<std::uint32_t>(index), parameter.getNormalized()};
+    }
 }
 
 void Delivery::collectSealed(std::int64_t now, std::span<protocol::OutgoingMessage> out,

@@ -3,10 +3,12 @@
 #include "device/RolandVSynthXT.h"
 #include "platform/TickClock.h"
 #include "plugin/LinkPacer.h"
+#include "plugin/Receiver.h"
 #include "plugin/SpinLock.h"
 #include "protocol/OutgoingMessage.h"
 #include "protocol/RolandFactory.h"
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -36,13 +38,25 @@ namespace halyard::plugin {
 // tries again; nothing is lost, a message is only a block later. All waiting state is touched
 // only under the lock, so it needs no atomics of its own; the stored parameter values are atomic
 // words because host threads read them without the lock. The pacer belongs to the audio thread.
+//
+// Values the instrument reported (the receiver's inbox) are applied here too, under the same
+// lock: each becomes the parameter's stored value and the integer the instrument is known to
+// hold, so nothing is sent back for it. A parameter whose host change still waits keeps that
+// change: it is newer than what the instrument reported.
 class Delivery {
 public:
     static constexpr std::size_t kMaxMessagesPerBlock = 255;
+    static constexpr std::size_t kMaxAppliedPerBlock = 256;
     static constexpr float kDefaultSampleRate = 44100.0F;
 
+    // A received value that changed a parameter, for the host to hear of.
+    struct Applied {
+        std::uint32_t index;
+        float normalized;
+    };
+
     Delivery(device::RolandVSynthXT& device, const protocol::RolandFactory& factory,
-             const platform::TickClock& clock);
+             const platform::TickClock& clock, Receiver& receiver);
 
     // [any host thread] Stores the host's value of parameter `index` (inside the list; the value
     // in 0..1) and schedules what it must send.
@@ -55,6 +69,11 @@ public:
     // [audio thread] Writes into `out` the messages that leave in a block of `frames` frames, in
     // order, and answers their count. Never waits.
     std::size_t collect(std::int32_t frames, std::span<protocol::OutgoingMessage> out) noexcept;
+
+    // [audio thread] The received values that changed a parameter in the last `collect`.
+    [[nodiscard]] std::span<const Applied> applied() const noexcept {
+        return {applied_.data(), appliedCount_};
+    }
 
     // [parameter thread, tests] Places and sealed values still waiting.
     [[nodiscard]] std::size_t waiting() const noexcept;
@@ -107,10 +126,15 @@ private:
                        std::size_t& count, bool& stop) noexcept;
     void collectPlaces(std::int64_t now, std::span<protocol::OutgoingMessage> out,
                        std::size_t& count, bool& stop) noexcept;
+    void collectRequests(std::int64_t now, std::span<protocol::OutgoingMessage> out,
+                         std::size_t& count, bool stop) noexcept;
+    // Applies what the instrument reported; fills `applied_`.
+    void applyReceived() noexcept;
 
     device::RolandVSynthXT& device_;
     const protocol::RolandFactory& factory_;
     const platform::TickClock& clock_;
+    Receiver& receiver_;
 
     mutable SpinLock lock_;
     std::vector<Place> places_;
@@ -128,7 +152,10 @@ private:
     // seen by the next block.
     std::atomic<bool> anyWaiting_{false};
     std::atomic<float> sampleRate_{kDefaultSampleRate};
-    LinkPacer pacer_; // [audio thread]
+    LinkPacer pacer_;                                           // [audio thread]
+    std::array<ReceivedValue, kMaxAppliedPerBlock> received_{}; // [audio thread]
+    std::array<Applied, kMaxAppliedPerBlock> applied_{};        // [audio thread]
+    std::size_t appliedCount_ = 0;
 };
 
 } // namespace halyard::plugin

@@ -32,7 +32,8 @@ void copyChannel(const float* input, float* output, std::int32_t frames) noexcep
 } // namespace
 
 Halyard::Halyard(vst::HostCallback host, const platform::TickClock& clock)
-    : AudioEffectX(host, kPrograms, 0), device_(clock), delivery_(device_, factory_, clock) {
+    : AudioEffectX(host, kPrograms, 0), clock_(clock), device_(clock), receiver_(device_, factory_),
+      delivery_(device_, factory_, clock, receiver_) {
     canProcessReplacing();
     isSynth();
     setNumInputs(kChannels);
@@ -40,10 +41,14 @@ Halyard::Halyard(vst::HostCallback host, const platform::TickClock& clock)
     setUniqueID(kUniqueId);
     setNumParams(static_cast<std::int32_t>(device_.parameterCount()));
     params::copyText(programName_.size(), programName_.data(), kDefaultProgramName);
+    device_.attachStatus(device::kReceive, &receiver_);
 }
 
-// Waiting values live in the delivery's fixed arrays and go with it; nothing else to free.
-Halyard::~Halyard() = default;
+// Waiting values live in the delivery's fixed arrays and go with it; the receiver goes before
+// the device, so the parameter that shows its state lets go of it first.
+Halyard::~Halyard() {
+    device_.attachStatus(device::kReceive, nullptr);
+}
 
 bool Halyard::isIndex(std::int32_t index) const noexcept {
     return index >= 0 && static_cast<std::size_t>(index) < device_.parameterCount();
@@ -150,21 +155,75 @@ std::int32_t Halyard::canDo(const char* text) noexcept {
 }
 
 std::int32_t Halyard::processEvents(vst::VstEvents* events) noexcept {
-    // Incoming MIDI goes straight back out: the host gets the very record it gave.
-    if (hostCallback() != nullptr) {
-        sendVstEventsToHost(events);
+    if (events == nullptr || events->numEvents <= 0) {
+        return 0;
+    }
+    // What the instrument sends us (its data sets, replies to our requests, and anything else of
+    // its model) is consumed: echoed, it would go straight back into the instrument. Everything
+    // else goes back out unchanged and in order.
+    const std::int64_t now = clock_.now();
+    std::int32_t kept = 0;
+    bool consumed = false;
+    echoList_.numEvents = 0;
+    echoList_.reserved = 0;
+    for (std::int32_t i = 0; i < events->numEvents; ++i) {
+        vst::VstEvent* event = events->events[i];
+        if (event != nullptr && event->type == vst::kVstSysExType) {
+            const auto* sysex = reinterpret_cast<const vst::VstMidiSysexEvent*>(event);
+            if (sysex->sysexDump != nullptr && sysex->dumpBytes > 0 &&
+                receiver_.take({reinterpret_cast<const std::uint8_t*>(sysex->sysexDump),
+                                static_cast<std::size_t>(sysex->dumpBytes)},
+                               now)) {
+                consumed = true;
+                continue;
+            }
+        }
+        if (kept == static_cast<std::int32_t>(echoList_.events.size())) {
+            echo(reinterpret_cast<vst::VstEvents*>(&echoList_), kept);
+            kept = 0;
+        }
+        echoList_.events[static_cast<std::size_t>(kept++)] = event;
+    }
+    if (!consumed) {
+        echo(events, events->numEvents); // the very record the host gave
+    } else if (kept > 0) {
+        echo(reinterpret_cast<vst::VstEvents*>(&echoList_), kept);
     }
     return 0;
+}
+
+void Halyard::echo(vst::VstEvents* events, std::int32_t count) noexcept {
+    if (hostCallback() == nullptr) {
+        return;
+    }
+    if (events == reinterpret_cast<vst::VstEvents*>(&echoList_)) {
+        echoList_.numEvents = count;
+    }
+    sendVstEventsToHost(events);
 }
 
 void Halyard::processReplacing(float** inputs, float** outputs,
                                std::int32_t sampleFrames) noexcept {
     sendWaitingMessages(sampleFrames);
+    reportReceivedValues();
     if (inputs == nullptr || outputs == nullptr || sampleFrames <= 0) {
         return;
     }
     for (std::int32_t channel = 0; channel < kChannels; ++channel) {
         copyChannel(inputs[channel], outputs[channel], sampleFrames);
+    }
+}
+
+// The host hears of every value the instrument changed, so its view and automation recording
+// follow the instrument. Called on the audio thread, after the delivery's lock is released: a
+// host may answer audioMasterAutomate with a setParameter of the same value, which finds the
+// lock free and sends nothing (the instrument already holds that value). Hosts accept
+// audioMasterAutomate from the audio thread, where plug-ins that turn MIDI into parameter
+// changes call it too; at most a bounded number per block keeps the block short.
+void Halyard::reportReceivedValues() noexcept {
+    for (const Delivery::Applied& applied : delivery_.applied()) {
+        callHost(vst::audioMasterAutomate, static_cast<std::int32_t>(applied.index), 0, nullptr,
+                 applied.normalized);
     }
 }
 

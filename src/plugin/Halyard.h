@@ -74,15 +74,22 @@ public:
 
     [[nodiscard]] const device::RolandVSynthXT& device() const noexcept { return device_; }
     [[nodiscard]] const Delivery& delivery() const noexcept { return delivery_; }
+    [[nodiscard]] const Receiver& receiver() const noexcept { return receiver_; }
 
 private:
     bool isIndex(std::int32_t index) const noexcept;
     void sendWaitingMessages(std::int32_t sampleFrames) noexcept;
+    void reportReceivedValues() noexcept;
+    void echo(vst::VstEvents* events, std::int32_t count) noexcept;
 
+    const platform::TickClock& clock_;
     protocol::RolandFactory factory_;
     device::RolandVSynthXT device_;
+    Receiver receiver_;
     Delivery delivery_;
     std::array<char, vst::kProgramNameCapacity> programName_{};
+    // [audio thread] The host's events that go back out when some of its events were consumed.
+    BlockEvents echoList_{};
     // [audio thread] The messages and event records of one block, built anew in each block that
     // sends; a system-exclusive event points at its message's bytes.
     std::array<protocol::OutgoingMessage, Delivery::kMaxMessagesPerBlock> blockMessages_{};
