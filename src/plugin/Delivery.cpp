@@ -194,7 +194,7 @@ std::size_t Delivery::collect(std::int32_t frames,
     collectSealed(now, out, count, stop);
     collectPlaces(now, out, count, stop);
     collectRequests(now, out, count, stop);
-    applyReceived();
+    applyReceived(now);
     const bool receiving = receiver_.state() == Receiver::State::Receiving;
     anyWaiting_.store(placesWaiting_ + sealedCount_ > 0 || receiving, std::memory_order_relaxed);
     lock_.unlock();
@@ -214,8 +214,9 @@ void Delivery::collectRequests(std::int64_t now, std::span<protocol::OutgoingMes
     receiver_.tick(now, clock_.frequency()); // no answer after a second of silence
 }
 
-void Delivery::applyReceived() noexcept {
+void Delivery::applyReceived(std::int64_t now) noexcept {
     const std::size_t taken = receiver_.drain(received_);
+    const bool fetching = receiver_.answersMayArrive(now, clock_.frequency());
     for (std::size_t k = 0; k < taken; ++k) {
         const std::size_t index = received_[k].index;
         if (index >= places_.size() || device::isControl(index)) {
@@ -224,6 +225,9 @@ void Delivery::applyReceived() noexcept {
         Place& place = places_[index];
         if ((place.flags & kWaiting) != 0) {
             continue; // the host's change is newer and still goes out
+        }
+        if (fetching && (place.flags & kSent) != 0 && place.lastSend >= receiver_.fetchStart()) {
+            continue; // sent during the fetch: the answer may show the value from before it
         }
         auto& parameter = static_cast<params::ParameterValueBits&>(device_.parameter(index));
         const std::uint32_t value = parameter.clampToRange(received_[k].value);

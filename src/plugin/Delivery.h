@@ -129,7 +129,7 @@ private:
     void collectRequests(std::int64_t now, std::span<protocol::OutgoingMessage> out,
                          std::size_t& count, bool stop) noexcept;
     // Applies what the instrument reported; fills `applied_`.
-    void applyReceived() noexcept;
+    void applyReceived(std::int64_t now) noexcept;
 
     device::RolandVSynthXT& device_;
     const protocol::RolandFactory& factory_;

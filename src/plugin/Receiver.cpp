@@ -72,6 +72,7 @@ device::AddressBlock Receiver::request(std::size_t at, std::uint32_t patchBase) 
 
 void Receiver::start(std::int64_t now) noexcept {
     nextRequest_ = 0;
+    fetchStart_ = now;
     requestedBytes_ = 0;
     for (std::size_t at = 0; at < requestCount(); ++at) {
         requestedBytes_ += device::linear7(request(at, 0).size);
@@ -102,6 +103,7 @@ void Receiver::tick(std::int64_t now, std::int64_t timeout) noexcept {
     }
     const std::uint32_t received = receivedBytes_.load(std::memory_order_relaxed);
     if (requestedBytes_ > 0 && received >= requestedBytes_) {
+        fetchEnd_ = now;
         state_.store(State::Received, std::memory_order_release);
         return;
     }
@@ -110,6 +112,7 @@ void Receiver::tick(std::int64_t now, std::int64_t timeout) noexcept {
     percent_.store(static_cast<std::uint32_t>(share > 99 ? 99 : share), std::memory_order_relaxed);
     if (nextRequest_ >= requestCount() &&
         now - lastActivity_.load(std::memory_order_relaxed) >= timeout) {
+        fetchEnd_ = now;
         state_.store(State::NoAnswer, std::memory_order_release);
     }
 }

@@ -64,6 +64,13 @@ public:
     // [any thread] "Off", "Receiving 37%", "Received" or "No answer".
     int write(std::size_t capacity, char* buffer) const noexcept override;
     [[nodiscard]] State state() const noexcept { return state_.load(std::memory_order_acquire); }
+    // [lock holder] Whether an answer to the current or last fetch may still arrive at `now`:
+    // while it runs and for `grace` ticks after. A value sent to the instrument after the fetch
+    // started may be newer than such an answer.
+    [[nodiscard]] bool answersMayArrive(std::int64_t now, std::int64_t grace) const noexcept {
+        return fetchStart_ >= 0 && (state() == State::Receiving || now - fetchEnd_ < grace);
+    }
+    [[nodiscard]] std::int64_t fetchStart() const noexcept { return fetchStart_; }
     [[nodiscard]] const device::AddressMap& map() const noexcept { return map_; }
     // [any thread] Values the inbox had no room for.
     [[nodiscard]] std::size_t lost() const noexcept {
@@ -90,6 +97,8 @@ private:
     std::atomic<std::size_t> lost_{0};
 
     std::size_t nextRequest_ = 0;      // [lock holder]
+    std::int64_t fetchStart_ = -1;     // [lock holder]
+    std::int64_t fetchEnd_ = 0;        // [lock holder]
     std::uint32_t requestedBytes_ = 0; // [lock holder]
     std::atomic<std::uint32_t> receivedBytes_{0};
     std::atomic<std::int64_t> lastActivity_{0};

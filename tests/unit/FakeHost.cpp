@@ -16,9 +16,8 @@ FakeHost::~FakeHost() {
     gCurrent = nullptr;
 }
 
-std::intptr_t FakeHost::callback(vst::AEffect* /*effect*/, std::int32_t opcode,
-                                 std::int32_t /*index*/, std::intptr_t value, void* ptr,
-                                 float /*opt*/) {
+std::intptr_t FakeHost::callback(vst::AEffect* /*effect*/, std::int32_t opcode, std::int32_t index,
+                                 std::intptr_t value, void* ptr, float opt) {
     FakeHost* host = gCurrent;
     if (host == nullptr) {
         return 0;
@@ -52,6 +51,9 @@ std::intptr_t FakeHost::callback(vst::AEffect* /*effect*/, std::int32_t opcode,
         }
         return 1;
     }
+    case vst::audioMasterAutomate:
+        host->automated.emplace_back(index, opt);
+        return 0;
     default:
         host->otherCalls.emplace_back(opcode, value);
         return 0;
@@ -71,6 +73,7 @@ void FakeHost::clear() {
     records.clear();
     numEvents.clear();
     otherCalls.clear();
+    automated.clear();
     eventCount = 0;
 }
 

@@ -38,6 +38,7 @@ public:
     std::vector<const vst::VstEvents*> records; // the records passed, in call order
     std::vector<std::int32_t> numEvents;        // numEvents of each call
     std::vector<std::pair<std::int32_t, std::intptr_t>> otherCalls; // opcode and value
+    std::vector<std::pair<std::int32_t, float>> automated; // audioMasterAutomate: index, value
 
     // Events of the block, as hex text lines "delta: F0 41 ..." for readable failures.
     [[nodiscard]] std::vector<std::string> lines() const;
