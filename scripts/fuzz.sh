@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the data-set fuzzer with clang (preset "fuzz") and runs it for a bounded time.
+# Builds the fuzzers with clang (preset "fuzz") and runs them for a bounded time in all, shared
+# between the data-set decoder and the effect's MIDI input.
 # Installs clang 14 and its fuzzer runtime when they are missing.
 # Usage: scripts/fuzz.sh [SECONDS]   (default 60)
 # New inputs go to build/fuzz/corpus; the committed seeds in fuzz/corpus are only read.
@@ -18,6 +19,10 @@ scripts/setup.sh clang-14 libclang-rt-14-dev
 
 cmake --preset fuzz
 cmake --build --preset fuzz
-mkdir -p build/fuzz/corpus build/fuzz/crashes
-build/fuzz/fuzz/halyard_dataset_fuzzer -max_total_time="$seconds" -print_final_stats=1 \
-    -artifact_prefix=build/fuzz/crashes/ build/fuzz/corpus fuzz/corpus
+each=$((seconds / 2 > 0 ? seconds / 2 : 1))
+for fuzzer in dataset effect_events; do
+    mkdir -p "build/fuzz/corpus/$fuzzer" build/fuzz/crashes
+    echo "=== halyard_${fuzzer}_fuzzer for ${each} s"
+    "build/fuzz/fuzz/halyard_${fuzzer}_fuzzer" -max_total_time="$each" -print_final_stats=1 \
+        -artifact_prefix=build/fuzz/crashes/ "build/fuzz/corpus/$fuzzer" fuzz/corpus
+done
