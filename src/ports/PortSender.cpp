@@ -17,17 +17,14 @@ constexpr double kRefusedWaitSeconds = 0.001;
 // hair short of its credit.
 constexpr double kWaitMarginSeconds = 1e-6;
 
-// Link time after which `bytes` are covered, from the pacer's credit now. The pacer keeps no
-// more credit than one span of time earns (or the burst allowance), so a message larger than the
-// burst needs one uninterrupted span as long as the message takes on the cable.
+// Every message fits in the pacer's burst allowance, so the link time a message waits for is
+// just the pacer's shortfall.
+static_assert(protocol::OutgoingMessage::kCapacity <=
+              plugin::LinkPacer::kBurstSeconds * plugin::LinkPacer::kDinBytesPerSecond);
+
 double secondsUntilCovered(const plugin::LinkPacer& pacer, std::size_t bytes) noexcept {
-    if (pacer.unlimited()) {
-        return 0.0;
-    }
-    const double wait = pacer.secondsUntil(bytes);
-    const double whole = static_cast<double>(bytes) / plugin::LinkPacer::kDinBytesPerSecond;
-    const bool beyondBurst = whole > plugin::LinkPacer::kBurstSeconds;
-    return (beyondBurst ? std::max(wait, whole) : wait) + kWaitMarginSeconds;
+    const double shortfall = pacer.secondsUntil(bytes);
+    return shortfall > 0.0 ? shortfall + kWaitMarginSeconds : 0.0;
 }
 
 } // namespace
@@ -91,8 +88,8 @@ double PortSender::trySendOldest(const protocol::OutgoingMessage& message) noexc
         return needed - elapsed;
     }
     // Credited on a copy, in one span, and kept only once the port took the message: a refused
-    // message costs no credit. A long quiet spell earns no more than the burst allowance (or what
-    // this message needs), never a backlog's worth that would then leave faster than the cable.
+    // message costs no credit. A long quiet spell earns no more than the burst allowance, never
+    // a backlog's worth that would then leave faster than the cable.
     plugin::LinkPacer pacer = pacer_;
     pacer.advance(std::min(elapsed, std::max(needed, plugin::LinkPacer::kBurstSeconds)));
     if (!pacer.trySpend(message.size())) {
