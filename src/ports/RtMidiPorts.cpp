@@ -88,15 +88,26 @@ public:
         return found;
     }
 
+    // Waits until the port `target` is connected to ours in the graph the server runs, then two
+    // process cycles more: some JACK servers show a connection before every client's process
+    // thread carries it, and a message written in those cycles is lost.
     [[nodiscard]] bool waitConnected(const std::string& target, const std::string& ours) const {
         const auto deadline = std::chrono::steady_clock::now() + kConnectionDeadline;
-        while (!connected(target, ours)) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                return false;
+        const auto waitUntil = [&](auto done) {
+            while (!done()) {
+                if (std::chrono::steady_clock::now() > deadline) {
+                    return false;
+                }
+                std::this_thread::sleep_for(kConnectionPoll);
             }
-            std::this_thread::sleep_for(kConnectionPoll);
+            return true;
+        };
+        if (!waitUntil([&] { return connected(target, ours); })) {
+            return false;
         }
-        return true;
+        const jack_nframes_t seen = jack_frame_time(client_);
+        const jack_nframes_t cycles = 2 * jack_get_buffer_size(client_);
+        return waitUntil([&] { return jack_frame_time(client_) - seen >= cycles; });
     }
 
 private:
