@@ -2,8 +2,13 @@
 
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+
+#if defined(_WIN32)
+#include <windows.h>
+#endif
 
 namespace halyard::platform {
 
@@ -22,6 +27,34 @@ std::string_view trim(std::string_view text) {
 
 bool isSet(const char* value) {
     return value != nullptr && *value != '\0';
+}
+
+// An environment variable as UTF-8 (port names are UTF-8 on every system); empty when unset.
+// Windows keeps the environment in UTF-16, and its narrow getenv would lose what the ANSI code
+// page cannot spell.
+std::string environment(const char* name) {
+#if defined(_WIN32)
+    const std::wstring wideName(name, name + std::char_traits<char>::length(name));
+    const wchar_t* value = _wgetenv(wideName.c_str());
+    if (value == nullptr) {
+        return {};
+    }
+    const int length = WideCharToMultiByte(CP_UTF8, 0, value, -1, nullptr, 0, nullptr, nullptr);
+    if (length <= 1) {
+        return {};
+    }
+    std::string text(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, value, -1, text.data(), length, nullptr, nullptr);
+    text.resize(static_cast<std::size_t>(length - 1));
+    return text;
+#else
+    const char* value = std::getenv(name);
+    return value != nullptr ? std::string(value) : std::string();
+#endif
+}
+
+const char* orNull(const std::string& text) {
+    return text.empty() ? nullptr : text.c_str();
 }
 
 } // namespace
@@ -80,21 +113,24 @@ MidiSettings loadSettings() noexcept {
     MidiSettings settings;
     try {
 #if defined(_WIN32)
-        const std::optional<std::string> path = windowsSettingsPathFrom(std::getenv("APPDATA"));
+        const std::optional<std::string> path =
+            windowsSettingsPathFrom(orNull(environment("APPDATA")));
 #else
         const std::optional<std::string> path =
-            settingsPathFrom(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+            settingsPathFrom(orNull(environment("XDG_CONFIG_HOME")), orNull(environment("HOME")));
 #endif
         if (path) {
-            std::ifstream file(*path, std::ios::binary);
+            // The path is UTF-8; on Windows only a wide path reaches every folder name.
+            const std::u8string utf8Path(path->begin(), path->end());
+            std::ifstream file(std::filesystem::path(utf8Path), std::ios::binary);
             if (file) {
                 const std::string text{std::istreambuf_iterator<char>(file),
                                        std::istreambuf_iterator<char>()};
                 parseSettings(text, settings);
             }
         }
-        applyOverrides(std::getenv("HALYARD_MIDI_OUTPUT"), std::getenv("HALYARD_MIDI_INPUT"),
-                       settings);
+        applyOverrides(orNull(environment("HALYARD_MIDI_OUTPUT")),
+                       orNull(environment("HALYARD_MIDI_INPUT")), settings);
     } catch (const std::exception&) {
         // Out of memory while reading: what was read so far stands.
     }

@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -91,6 +98,54 @@ TEST(SettingsTest, FilePathFollowsTheConfigHomeOrTheHomeFolder) {
     EXPECT_EQ(windowsSettingsPathFrom(""), std::nullopt);
     EXPECT_EQ(windowsSettingsPathFrom(nullptr), std::nullopt);
 }
+
+#if !defined(_WIN32)
+// Sets an environment variable for one test, restoring the previous value afterwards.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) {
+            old_ = old;
+        }
+        if (value != nullptr) {
+            setenv(name, value, 1);
+        } else {
+            unsetenv(name);
+        }
+    }
+    ~ScopedEnvironment() {
+        if (old_) {
+            setenv(name_, old_->c_str(), 1);
+        } else {
+            unsetenv(name_);
+        }
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+    ScopedEnvironment(ScopedEnvironment&&) = delete;
+    ScopedEnvironment& operator=(ScopedEnvironment&&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// The file in the config home, then the environment over it; no file gives empty names.
+TEST(SettingsTest, LoadsTheUsersFileAndTheEnvironment) {
+    const std::filesystem::path home =
+        std::filesystem::temp_directory_path() / ("halyard-settings-" + std::to_string(getpid()));
+    std::filesystem::create_directories(home / "halyard");
+    const ScopedEnvironment config("XDG_CONFIG_HOME", home.c_str());
+    const ScopedEnvironment noOutput("HALYARD_MIDI_OUTPUT", nullptr);
+    const ScopedEnvironment input("HALYARD_MIDI_INPUT", "Env In");
+
+    EXPECT_EQ(loadSettings(), (MidiSettings{"", "Env In"})) << "no file yet";
+    std::ofstream(home / "halyard" / "halyard.conf")
+        << "midi-output = File Out\nmidi-input = File In\n";
+    EXPECT_EQ(loadSettings(), (MidiSettings{"File Out", "Env In"}));
+    std::filesystem::remove_all(home);
+}
+#endif
 
 } // namespace
 } // namespace halyard::platform
