@@ -53,7 +53,9 @@ public:
 };
 
 // [backend thread] One complete message as it arrived (a system-exclusive message whole, from
-// F0 to F7). The bytes are valid during the call only. Must not throw.
+// F0 to F7). The bytes are valid during the call only. Must not throw, and should return soon:
+// with JACK it runs on JACK's real-time process thread (WinMM's callback thread on Windows,
+// RtMidi's reading thread with ALSA), so copy the bytes out and decode elsewhere.
 using MessageHandler = std::function<void(std::span<const std::uint8_t> message)>;
 
 template <class Port> struct Opened {

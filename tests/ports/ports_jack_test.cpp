@@ -39,7 +39,8 @@ Bytes dt1(std::uint32_t address, std::size_t dataSize, std::uint32_t seed) {
     return message;
 }
 
-// One message over 256 bytes (a bulk data set), then many small ones at successive addresses.
+// One message over 256 bytes (a bulk data set), then many small ones at successive addresses:
+// more than RtMidi's JACK ring holds at once, so refused sends are offered again.
 std::vector<Bytes> traffic(std::size_t smallOnes) {
     std::vector<Bytes> messages{dt1(0x10000000, 300, 1)};
     for (std::uint32_t n = 0; n < smallOnes; ++n) {
@@ -110,7 +111,7 @@ TEST_F(JackPortsTest, OutputCarriesDataSetsByteExactAndInOrder) {
     EXPECT_TRUE(far_.receiveConnected()) << "open before the connection was live";
     EXPECT_EQ(opened.port->name(), far_.receiveName());
 
-    const std::vector<Bytes> messages = traffic(600);
+    const std::vector<Bytes> messages = traffic(3000);
     sendAll(*opened.port, messages);
     expectSame(far_.waitReceived(messages.size(), kDeadline), messages);
 }
