@@ -7,7 +7,7 @@
 #include <iterator>
 
 #if defined(_WIN32)
-#include <windows.h>
+#include "platform/WideText.h"
 #endif
 
 namespace halyard::platform {
@@ -35,18 +35,7 @@ bool isSet(const char* value) {
 std::string environment(const char* name) {
 #if defined(_WIN32)
     const std::wstring wideName(name, name + std::char_traits<char>::length(name));
-    const wchar_t* value = _wgetenv(wideName.c_str());
-    if (value == nullptr) {
-        return {};
-    }
-    const int length = WideCharToMultiByte(CP_UTF8, 0, value, -1, nullptr, 0, nullptr, nullptr);
-    if (length <= 1) {
-        return {};
-    }
-    std::string text(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, value, -1, text.data(), length, nullptr, nullptr);
-    text.resize(static_cast<std::size_t>(length - 1));
-    return text;
+    return utf8FromWide(_wgetenv(wideName.c_str()));
 #else
     const char* value = std::getenv(name);
     return value != nullptr ? std::string(value) : std::string();

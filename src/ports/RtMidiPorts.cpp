@@ -2,6 +2,7 @@
 #if !defined(_WIN32)
 
 #include "ports/MidiPorts.h"
+#include "ports/Opening.h"
 #include "ports/PortName.h"
 
 #include <RtMidi.h>
@@ -231,32 +232,22 @@ public:
         if (api_ == RtMidi::UNSPECIFIED) {
             return {};
         }
-        try {
+        return openCatching<MidiOutput>([&] {
             auto port = std::make_unique<RtOutput>(api_);
             const OpenStatus status = openPort(*port, name, "out", watch());
-            if (status != OpenStatus::Open) {
-                return {status, nullptr};
-            }
-            return {status, std::move(port)};
-        } catch (const std::exception&) {
-            return {};
-        }
+            return std::pair{status, std::move(port)};
+        });
     }
 
     Opened<MidiInput> openInput(std::string_view name, MessageHandler handler) noexcept override {
         if (api_ == RtMidi::UNSPECIFIED || !handler) {
             return {};
         }
-        try {
+        return openCatching<MidiInput>([&] {
             auto port = std::make_unique<RtInput>(api_, std::move(handler));
             const OpenStatus status = openPort(*port, name, "in", watch());
-            if (status != OpenStatus::Open) {
-                return {status, nullptr};
-            }
-            return {status, std::move(port)};
-        } catch (const std::exception&) {
-            return {};
-        }
+            return std::pair{status, std::move(port)};
+        });
     }
 
 private:

@@ -1,7 +1,9 @@
 // The Windows MIDI system through WinMM (winmm.dll, part of every Windows).
 #if defined(_WIN32)
 
+#include "platform/WideText.h"
 #include "ports/MidiPorts.h"
+#include "ports/Opening.h"
 #include "ports/PortName.h"
 
 #include <windows.h>
@@ -19,40 +21,29 @@ namespace halyard::ports {
 
 namespace {
 
-// A device's name, from the UTF-16 of its capabilities to UTF-8.
-std::string utf8(const WCHAR* text) {
-    const int length = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (length <= 1) {
-        return {};
+// The names of the devices `count` counts, as `capabilities(index, caps)` fills them in.
+template <class Caps, class Capabilities>
+std::vector<std::string> deviceNames(UINT count, Capabilities capabilities) {
+    std::vector<std::string> names;
+    for (UINT i = 0; i < count; ++i) {
+        Caps caps{};
+        names.push_back(capabilities(i, caps) == MMSYSERR_NOERROR
+                            ? platform::utf8FromWide(caps.szPname)
+                            : std::string());
     }
-    std::string result(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, -1, result.data(), length, nullptr, nullptr);
-    result.resize(static_cast<std::size_t>(length - 1));
-    return result;
+    return names;
 }
 
 std::vector<std::string> outputNames() {
-    std::vector<std::string> names;
-    const UINT count = midiOutGetNumDevs();
-    for (UINT i = 0; i < count; ++i) {
-        MIDIOUTCAPSW caps{};
-        names.push_back(midiOutGetDevCapsW(i, &caps, sizeof caps) == MMSYSERR_NOERROR
-                            ? utf8(caps.szPname)
-                            : std::string());
-    }
-    return names;
+    return deviceNames<MIDIOUTCAPSW>(midiOutGetNumDevs(), [](UINT i, MIDIOUTCAPSW& caps) {
+        return midiOutGetDevCapsW(i, &caps, sizeof caps);
+    });
 }
 
 std::vector<std::string> inputNames() {
-    std::vector<std::string> names;
-    const UINT count = midiInGetNumDevs();
-    for (UINT i = 0; i < count; ++i) {
-        MIDIINCAPSW caps{};
-        names.push_back(midiInGetDevCapsW(i, &caps, sizeof caps) == MMSYSERR_NOERROR
-                            ? utf8(caps.szPname)
-                            : std::string());
-    }
-    return names;
+    return deviceNames<MIDIINCAPSW>(midiInGetNumDevs(), [](UINT i, MIDIINCAPSW& caps) {
+        return midiInGetDevCapsW(i, &caps, sizeof caps);
+    });
 }
 
 OpenStatus statusOf(MMRESULT result) {
@@ -301,42 +292,30 @@ public:
     }
 
     Opened<MidiOutput> openOutput(std::string_view name) noexcept override {
-        try {
-            const std::vector<std::string> names = outputNames();
-            const std::optional<std::size_t> index = findPort(names, name);
-            if (!index) {
-                return {OpenStatus::NoSuchPort, nullptr};
-            }
-            auto port = std::make_unique<WinMmOutput>(names[*index]);
-            const OpenStatus status = port->open(static_cast<UINT>(*index));
-            if (status != OpenStatus::Open) {
-                return {status, nullptr};
-            }
-            return {status, std::move(port)};
-        } catch (const std::exception&) {
-            return {};
-        }
+        return openCatching<MidiOutput>(
+            [&] { return openDevice<WinMmOutput>(outputNames(), name); });
     }
 
     Opened<MidiInput> openInput(std::string_view name, MessageHandler handler) noexcept override {
         if (!handler) {
             return {};
         }
-        try {
-            const std::vector<std::string> names = inputNames();
-            const std::optional<std::size_t> index = findPort(names, name);
-            if (!index) {
-                return {OpenStatus::NoSuchPort, nullptr};
-            }
-            auto port = std::make_unique<WinMmInput>(names[*index], std::move(handler));
-            const OpenStatus status = port->open(static_cast<UINT>(*index));
-            if (status != OpenStatus::Open) {
-                return {status, nullptr};
-            }
-            return {status, std::move(port)};
-        } catch (const std::exception&) {
-            return {};
+        return openCatching<MidiInput>(
+            [&] { return openDevice<WinMmInput>(inputNames(), name, std::move(handler)); });
+    }
+
+private:
+    // Opens the device that `wanted` names among `names` (WinMM numbers devices in list order).
+    template <class Port, class... Extra>
+    static std::pair<OpenStatus, std::unique_ptr<Port>>
+    openDevice(const std::vector<std::string>& names, std::string_view wanted, Extra&&... extra) {
+        const std::optional<std::size_t> index = findPort(names, wanted);
+        if (!index) {
+            return {OpenStatus::NoSuchPort, nullptr};
         }
+        auto port = std::make_unique<Port>(names[*index], std::forward<Extra>(extra)...);
+        const OpenStatus status = port->open(static_cast<UINT>(*index));
+        return {status, std::move(port)};
     }
 };
 
