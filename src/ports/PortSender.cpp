@@ -13,7 +13,7 @@ namespace {
 constexpr double kIdleWaitSeconds = 1.0;
 // How long to wait before offering a refused message to the port again.
 constexpr double kRefusedWaitSeconds = 0.001;
-// Added to every link wait, so that the rounding of seconds to bytes never leaves a message a
+// Added to a wait for the link, so that the rounding of seconds to bytes never leaves a message a
 // hair short of its credit.
 constexpr double kWaitMarginSeconds = 1e-6;
 

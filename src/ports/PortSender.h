@@ -24,8 +24,8 @@ class MidiOutput;
 //
 // The sender thread sleeps on an event while the ring is empty and while the link is busy. The
 // clock is injected (a manual clock in tests); it must run at wall-clock speed for the waits to
-// match it. Destruction stops the thread after the message in hand; what still waits in the
-// ring then is not sent.
+// match it. Destruction stops the thread after the message in hand (so it waits for a port that
+// is still taking one); what still waits in the ring then is not sent.
 class PortSender {
 public:
     static constexpr std::uint32_t kCapacity = 1023;
@@ -55,6 +55,7 @@ public:
 private:
     PortSender(MidiOutput& port, const platform::TickClock& clock, Link link) noexcept;
 
+    // [sender thread]
     static void run(void* self) noexcept;
     void loop() noexcept;
     // [sender thread] Sends the oldest message when the link has room for it; answers how long
