@@ -1,0 +1,129 @@
+#include "platform/Settings.h"
+
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#if defined(_WIN32)
+#include "platform/WideText.h"
+#endif
+
+namespace halyard::platform {
+
+namespace {
+
+constexpr std::string_view kWhitespace = " \t\r\n\f\v";
+
+std::string_view trim(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(kWhitespace);
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    const std::size_t last = text.find_last_not_of(kWhitespace);
+    return text.substr(first, last - first + 1);
+}
+
+bool isSet(const char* value) {
+    return value != nullptr && *value != '\0';
+}
+
+// An environment variable as UTF-8 (port names are UTF-8 on every system); empty when unset.
+// Windows keeps the environment in UTF-16, and its narrow getenv would lose what the ANSI code
+// page cannot spell.
+std::string environment(const char* name) {
+#if defined(_WIN32)
+    const std::wstring wideName(name, name + std::char_traits<char>::length(name));
+    return utf8FromWide(_wgetenv(wideName.c_str()));
+#else
+    const char* value = std::getenv(name);
+    return value != nullptr ? std::string(value) : std::string();
+#endif
+}
+
+const char* orNull(const std::string& text) {
+    return text.empty() ? nullptr : text.c_str();
+}
+
+} // namespace
+
+void parseSettings(std::string_view text, MidiSettings& settings) {
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (text.starts_with(kByteOrderMark)) {
+        text.remove_prefix(kByteOrderMark.size());
+    }
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        const std::string_view line = trim(text.substr(0, end));
+        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+
+        const std::size_t equals = line.find('=');
+        if (line.empty() || line.front() == '#' || equals == std::string_view::npos) {
+            continue;
+        }
+        const std::string_view key = trim(line.substr(0, equals));
+        const std::string_view value = trim(line.substr(equals + 1));
+        if (key == "midi-output") {
+            settings.output = value;
+        } else if (key == "midi-input") {
+            settings.input = value;
+        }
+    }
+}
+
+void applyOverrides(const char* output, const char* input, MidiSettings& settings) {
+    if (isSet(output)) {
+        settings.output = output;
+    }
+    if (isSet(input)) {
+        settings.input = input;
+    }
+}
+
+std::optional<std::string> settingsPathFrom(const char* xdgConfigHome, const char* home) {
+    if (isSet(xdgConfigHome) && *xdgConfigHome == '/') {
+        return std::string(xdgConfigHome) + "/halyard/halyard.conf";
+    }
+    if (isSet(home)) {
+        return std::string(home) + "/.config/halyard/halyard.conf";
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> windowsSettingsPathFrom(const char* appData) {
+    if (isSet(appData)) {
+        return std::string(appData) + "\\Halyard\\halyard.conf";
+    }
+    return std::nullopt;
+}
+
+MidiSettings loadSettings() noexcept {
+    MidiSettings settings;
+    try {
+#if defined(_WIN32)
+        const std::optional<std::string> path =
+            windowsSettingsPathFrom(orNull(environment("APPDATA")));
+#else
+        const std::optional<std::string> path =
+            settingsPathFrom(orNull(environment("XDG_CONFIG_HOME")), orNull(environment("HOME")));
+#endif
+        if (path) {
+            // The path is UTF-8; on Windows only a wide path reaches every folder name.
+            const std::u8string utf8Path(path->begin(), path->end());
+            std::ifstream file(std::filesystem::path(utf8Path), std::ios::binary);
+            if (file) {
+                const std::string text{std::istreambuf_iterator<char>(file),
+                                       std::istreambuf_iterator<char>()};
+                parseSettings(text, settings);
+            }
+        }
+        applyOverrides(orNull(environment("HALYARD_MIDI_OUTPUT")),
+                       orNull(environment("HALYARD_MIDI_INPUT")), settings);
+    } catch (const std::exception&) {
+        // Out of memory while reading: what was read so far stands.
+    }
+    return settings;
+}
+
+} // namespace halyard::platform

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "platform/Event.h"
+#include "platform/Thread.h"
+#include "platform/TickClock.h"
+#include "plugin/LinkPacer.h"
+#include "ports/SpscQueue.h"
+#include "protocol/OutgoingMessage.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+namespace halyard::ports {
+
+class MidiOutput;
+
+// Carries complete messages from the audio thread to an output port. The audio thread copies a
+// message into a fixed lock-free ring (`tryPush`: no allocation, no lock, never waits); a sender
+// thread of its own takes them out in order and hands each to the port, spaced to the link's
+// byte rate (a 5-pin DIN cable) or unspaced (USB). A message leaves the ring only once the port
+// has taken it, so a port that stalls or refuses loses nothing: the ring fills and `tryPush`
+// answers false, and the caller holds its message back.
+//
+// The sender thread sleeps on an event while the ring is empty and while the link is busy. The
+// clock is injected (a manual clock in tests); it must run at wall-clock speed for the waits to
+// match it. Destruction stops the thread after the message in hand (so it waits for a port that
+// is still taking one); what still waits in the ring then is not sent.
+class PortSender {
+public:
+    static constexpr std::uint32_t kCapacity = 1023;
+
+    enum class Link { Din, Usb };
+
+    // Starts the sender thread; null when it could not be started. `port` and `clock` must
+    // outlive the sender.
+    static std::unique_ptr<PortSender> start(MidiOutput& port, const platform::TickClock& clock,
+                                             Link link) noexcept;
+
+    ~PortSender();
+    PortSender(const PortSender&) = delete;
+    PortSender& operator=(const PortSender&) = delete;
+    PortSender(PortSender&&) = delete;
+    PortSender& operator=(PortSender&&) = delete;
+
+    // [audio thread] Queues a copy of `message`; false (storing nothing) when the ring is full.
+    // An empty message has nothing to send and is accepted as sent.
+    bool tryPush(const protocol::OutgoingMessage& message) noexcept;
+
+    // [any thread] How many messages the port has taken so far.
+    [[nodiscard]] std::uint64_t sent() const noexcept {
+        return sent_.load(std::memory_order_acquire);
+    }
+
+private:
+    PortSender(MidiOutput& port, const platform::TickClock& clock, Link link) noexcept;
+
+    // [sender thread]
+    static void run(void* self) noexcept;
+    void loop() noexcept;
+    // [sender thread] Sends the oldest message when the link has room for it; answers how long
+    // to wait before trying again (0 when it was sent).
+    double trySendOldest(const protocol::OutgoingMessage& message) noexcept;
+
+    MidiOutput& port_;
+    const platform::TickClock& clock_;
+    SpscQueue<protocol::OutgoingMessage, kCapacity + 1> queue_;
+    plugin::LinkPacer pacer_;       // [sender thread]
+    std::int64_t lastCredited_ = 0; // [sender thread] clock ticks of the pacer's last credit
+    std::atomic<std::uint64_t> sent_{0};
+    std::atomic<bool> stopping_{false};
+    platform::Event wake_;
+    platform::Thread thread_; // last: it starts after, and is joined before, everything above
+};
+
+} // namespace halyard::ports

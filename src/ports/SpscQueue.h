@@ -1,0 +1,60 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+namespace halyard::ports {
+
+// A fixed ring of `Slots` values between one producer thread and one consumer thread; it holds
+// at most Slots - 1 (full when one more would make the write index meet the read index).
+//
+// The producer copies a value into the free slot, then publishes it by storing `write_` with
+// release; the consumer loads `write_` with acquire, so the slot is complete when seen. The
+// consumer reads the oldest value in place and hands its slot back by storing `read_` with
+// release once done with it; the producer loads `read_` with acquire before reusing a slot.
+// Nothing locks, waits or allocates.
+template <class T, std::uint32_t Slots> class SpscQueue {
+    static_assert(Slots >= 2 && (Slots & (Slots - 1)) == 0, "a power of two keeps wrapping cheap");
+
+public:
+    static constexpr std::uint32_t kCapacity = Slots - 1;
+
+    // [producer thread] Copies `value` in; false (storing nothing) when full.
+    bool tryPush(const T& value) noexcept {
+        const std::uint32_t write = write_.load(std::memory_order_relaxed);
+        const std::uint32_t next = (write + 1) & kMask;
+        if (next == read_.load(std::memory_order_acquire)) {
+            return false;
+        }
+        slots_[write] = value;
+        write_.store(next, std::memory_order_release);
+        return true;
+    }
+
+    // [consumer thread] The oldest value, or null when none waits. It stays in the queue (and
+    // counts against the capacity) until `pop`.
+    [[nodiscard]] const T* front() const noexcept {
+        const std::uint32_t read = read_.load(std::memory_order_relaxed);
+        if (read == write_.load(std::memory_order_acquire)) {
+            return nullptr;
+        }
+        return &slots_[read];
+    }
+
+    // [consumer thread] Hands the oldest slot back; only after `front` answered a value.
+    void pop() noexcept {
+        const std::uint32_t read = read_.load(std::memory_order_relaxed);
+        read_.store((read + 1) & kMask, std::memory_order_release);
+    }
+
+private:
+    static constexpr std::uint32_t kMask = Slots - 1;
+
+    std::array<T, Slots> slots_{};
+    std::atomic<std::uint32_t> read_{0};
+    std::atomic<std::uint32_t> write_{0};
+};
+
+} // namespace halyard::ports

@@ -1,0 +1,247 @@
+#include "platform/TickClock.h"
+#include "plugin/LinkPacer.h"
+#include "ports/MidiPorts.h"
+#include "ports/PortSender.h"
+#include "protocol/OutgoingMessage.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace halyard::ports {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kDeadline = 20s;
+
+// A message of `size` bytes whose first four carry `sequence`, so order and loss show.
+protocol::OutgoingMessage numbered(std::uint32_t sequence, std::size_t size = 12) {
+    protocol::OutgoingMessage message;
+    auto storage = message.storage();
+    for (std::size_t i = 0; i < size; ++i) {
+        storage[i] = static_cast<std::uint8_t>(i < 4 ? (sequence >> (7 * i)) & 0x7FU : i);
+    }
+    message.setSize(size);
+    return message;
+}
+
+std::uint32_t sequenceOf(const std::vector<std::uint8_t>& bytes) {
+    std::uint32_t sequence = 0;
+    for (std::size_t i = 0; i < 4 && i < bytes.size(); ++i) {
+        sequence |= static_cast<std::uint32_t>(bytes[i]) << (7 * i);
+    }
+    return sequence;
+}
+
+// An output port that records what it takes and when (on the sender's clock). It can be
+// stalled (send blocks until released) and told to refuse a number of sends.
+class TestPort final : public MidiOutput {
+public:
+    explicit TestPort(const platform::TickClock& clock) : clock_(clock) {}
+
+    bool send(std::span<const std::uint8_t> message) noexcept override {
+        std::unique_lock lock(mutex_);
+        ++calls_;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return !stalled_; });
+        if (refusals_ > 0) {
+            --refusals_;
+            return false;
+        }
+        messages_.emplace_back(message.begin(), message.end());
+        times_.push_back(clock_.now());
+        return true;
+    }
+    [[nodiscard]] const std::string& name() const noexcept override { return name_; }
+
+    void stall() {
+        const std::lock_guard lock(mutex_);
+        stalled_ = true;
+    }
+    void release() {
+        const std::lock_guard lock(mutex_);
+        stalled_ = false;
+        changed_.notify_all();
+    }
+    void refuse(int count) {
+        const std::lock_guard lock(mutex_);
+        refusals_ = count;
+    }
+    // Waits (with the test's deadline) until `send` has been called `calls` times in all.
+    bool waitForCalls(int calls) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, kDeadline, [&] { return calls_ >= calls; });
+    }
+    std::vector<std::vector<std::uint8_t>> messages() {
+        const std::lock_guard lock(mutex_);
+        return messages_;
+    }
+    std::vector<std::int64_t> times() {
+        const std::lock_guard lock(mutex_);
+        return times_;
+    }
+
+private:
+    const platform::TickClock& clock_;
+    std::string name_ = "test port";
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool stalled_ = false;
+    int refusals_ = 0;
+    int calls_ = 0;
+    std::vector<std::vector<std::uint8_t>> messages_;
+    std::vector<std::int64_t> times_;
+};
+
+// Polls `done` until it holds or the deadline passes.
+template <class Condition> bool eventually(Condition done) {
+    const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+// Pushes `message`, retrying while the ring is full (as the audio thread holds a message back).
+bool pushHolding(PortSender& sender, const protocol::OutgoingMessage& message) {
+    return eventually([&] { return sender.tryPush(message); });
+}
+
+void expectInOrder(const std::vector<std::vector<std::uint8_t>>& messages, std::uint32_t count) {
+    ASSERT_EQ(messages.size(), count);
+    for (std::uint32_t n = 0; n < count; ++n) {
+        ASSERT_EQ(sequenceOf(messages[n]), n) << "message " << n;
+    }
+}
+
+// A producer thread hands over more messages than the ring holds, holding back whatever the
+// full ring refuses; every one reaches the port, in order. Run under ThreadSanitizer in CI.
+TEST(PortSenderTest, KeepsOrderAcrossThreadsWithoutLosingAny) {
+    constexpr std::uint32_t kCount = 20'000;
+    const platform::ManualClock clock;
+    TestPort port(clock);
+    auto sender = PortSender::start(port, clock, PortSender::Link::Usb);
+    ASSERT_NE(sender, nullptr);
+
+    std::thread audio([&] {
+        for (std::uint32_t n = 0; n < kCount; ++n) {
+            const protocol::OutgoingMessage message = numbered(n);
+            while (!sender->tryPush(message)) {
+                std::this_thread::yield();
+            }
+        }
+    });
+    audio.join();
+    ASSERT_TRUE(eventually([&] { return sender->sent() == kCount; }));
+    expectInOrder(port.messages(), kCount);
+}
+
+TEST(PortSenderTest, StalledPortNeverBlocksThePusherAndLosesNothingOnceReleased) {
+    const platform::ManualClock clock;
+    TestPort port(clock);
+    port.stall();
+    auto sender = PortSender::start(port, clock, PortSender::Link::Usb);
+    ASSERT_NE(sender, nullptr);
+
+    ASSERT_TRUE(sender->tryPush(numbered(0)));
+    ASSERT_TRUE(port.waitForCalls(1)); // the sender is stuck in the port with message 0
+
+    // The message in the port's hands still holds its slot until the port takes it.
+    std::uint32_t accepted = 1;
+    while (sender->tryPush(numbered(accepted))) {
+        ++accepted;
+    }
+    EXPECT_EQ(accepted, PortSender::kCapacity);
+    EXPECT_FALSE(sender->tryPush(numbered(accepted))) << "a full ring keeps answering false";
+    EXPECT_EQ(sender->sent(), 0U);
+
+    port.release();
+    ASSERT_TRUE(pushHolding(*sender, numbered(accepted)));
+    ASSERT_TRUE(eventually([&] { return sender->sent() == accepted + 1; }));
+    expectInOrder(port.messages(), accepted + 1);
+}
+
+TEST(PortSenderTest, RefusedMessageIsOfferedAgainNotDropped) {
+    const platform::ManualClock clock;
+    TestPort port(clock);
+    port.refuse(3);
+    auto sender = PortSender::start(port, clock, PortSender::Link::Din);
+    ASSERT_NE(sender, nullptr);
+
+    for (std::uint32_t n = 0; n < 3; ++n) { // within the burst: the frozen clock does not matter
+        ASSERT_TRUE(sender->tryPush(numbered(n)));
+    }
+    ASSERT_TRUE(eventually([&] { return sender->sent() == 3; }));
+    expectInOrder(port.messages(), 3);
+}
+
+// On a DIN link no span of time carries more than the burst allowance plus what the cable
+// carries in that span; the burst leaves at once, on a clock that has not moved.
+TEST(PortSenderTest, DinLinkSpacesMessagesToTheCableRate) {
+    constexpr std::uint32_t kCount = 40;
+    constexpr std::size_t kSize = protocol::OutgoingMessage::kCapacity;
+    constexpr double kBurstBytes =
+        plugin::LinkPacer::kBurstSeconds * plugin::LinkPacer::kDinBytesPerSecond;
+    platform::ManualClock clock(1'000'000, 5'000'000);
+    TestPort port(clock);
+    auto sender = PortSender::start(port, clock, PortSender::Link::Din);
+    ASSERT_NE(sender, nullptr);
+    for (std::uint32_t n = 0; n < kCount; ++n) {
+        ASSERT_TRUE(sender->tryPush(numbered(n, kSize)));
+    }
+
+    const auto burst = static_cast<std::uint64_t>(kBurstBytes) / kSize;
+    ASSERT_TRUE(eventually([&] { return sender->sent() >= burst; }));
+
+    ASSERT_TRUE(eventually([&] {
+        clock.advanceMs(1);
+        return sender->sent() == kCount;
+    }));
+    const std::vector<std::int64_t> times = port.times();
+    expectInOrder(port.messages(), kCount);
+    for (std::size_t n = 0; n < kCount; ++n) {
+        SCOPED_TRACE("message " + std::to_string(n));
+        const double seconds = static_cast<double>(times[n] - times[0]) / 1e6;
+        const auto bytes = static_cast<double>((n + 1) * kSize);
+        EXPECT_LE(bytes, kBurstBytes + seconds * plugin::LinkPacer::kDinBytesPerSecond + 1e-6);
+        if (n < burst) {
+            EXPECT_EQ(times[n], times[0]);
+        }
+    }
+}
+
+TEST(PortSenderTest, StopsPromptlyWhileABacklogWaitsForTheLink) {
+    const platform::ManualClock clock; // frozen: the backlog would wait forever
+    TestPort port(clock);
+    auto sender = PortSender::start(port, clock, PortSender::Link::Din);
+    ASSERT_NE(sender, nullptr);
+    for (std::uint32_t n = 0; n < 100; ++n) {
+        ASSERT_TRUE(sender->tryPush(numbered(n, protocol::OutgoingMessage::kCapacity)));
+    }
+    ASSERT_TRUE(eventually([&] { return sender->sent() == 3; }));
+    sender.reset(); // returns: the sender thread wakes on the stop signal, not on the link
+    EXPECT_EQ(port.messages().size(), 3U);
+}
+
+TEST(PortSenderTest, EmptyMessageHasNothingToSend) {
+    const platform::ManualClock clock;
+    TestPort port(clock);
+    auto sender = PortSender::start(port, clock, PortSender::Link::Usb);
+    ASSERT_NE(sender, nullptr);
+    EXPECT_TRUE(sender->tryPush(protocol::OutgoingMessage{}));
+    ASSERT_TRUE(sender->tryPush(numbered(0)));
+    ASSERT_TRUE(eventually([&] { return sender->sent() == 1; }));
+    expectInOrder(port.messages(), 1);
+}
+
+} // namespace
+} // namespace halyard::ports
