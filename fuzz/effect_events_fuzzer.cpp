@@ -11,6 +11,7 @@
 #include "plugin/Halyard.h"
 #include "protocol/RolandFactory.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +22,7 @@
 namespace {
 
 using namespace halyard;
+using plugin::Halyard;
 
 std::intptr_t quietHost(vst::AEffect* /*effect*/, std::int32_t opcode, std::int32_t /*index*/,
                         std::intptr_t /*value*/, void* /*ptr*/, float /*opt*/) {
@@ -117,7 +119,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         }
         default: {
-            const auto index = static_cast<std::int32_t>(next() << 8U | next());
+            const unsigned high = next();
+            const auto index = static_cast<std::int32_t>(high << 8U | next());
             effect.setParameter(index, static_cast<float>(next()) / 255.0F);
             break;
         }

@@ -11,7 +11,7 @@ namespace halyard::device {
 
 using DisplayCatalogue = std::array<std::unique_ptr<const params::ParameterDisplay>, kDisplayCount>;
 // The displays of the control parameters appended after the map, in their order.
-inline constexpr std::size_t kAppendedDisplayCount = 3;
+inline constexpr std::size_t kAppendedDisplayCount = 4;
 using AppendedDisplays = std::array<std::unique_ptr<const params::ParameterDisplay>, kAppendedDisplayCount>;
 
 // Builds the 72 value displays into their slots, in the catalogue's build order.

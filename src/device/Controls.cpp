@@ -60,6 +60,8 @@ const ChoiceRow kAppendedRows[] = {
     {"MIDI Link", "DisplayMidiLink", {"DIN", "USB"}},
     {"Send All", "DisplaySendAll", {"Off", "Send"}},
     {"Receive", "DisplayReceive", {"Off", "Receive"}},
+    // Shows the port the plug-in sends to; its value does nothing.
+    {"MIDI Port", "DisplayMidiPort", {"Host", "Port"}},
 };
 
 static_assert(std::size(kAppendedRows) == kAppendedControlCount);

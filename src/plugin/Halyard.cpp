@@ -2,6 +2,7 @@
 
 #include "device/Indices.h"
 #include "params/Text.h"
+#include "platform/Settings.h"
 
 #include <cmath>
 #include <cstddef>
@@ -15,6 +16,8 @@ namespace {
 constexpr std::int32_t kPrograms = 1;
 constexpr std::int32_t kChannels = 2;
 constexpr std::size_t kCanDoLength = 32;
+// Messages from our own input port read per block, so a flood never starves the block.
+constexpr std::size_t kInputPerBlock = 64;
 
 // Host texts are zero-filled to their full size, then cut: hosts copy fixed-size records.
 void fillText(std::size_t capacity, char* buffer, std::string_view text) noexcept {
@@ -31,9 +34,10 @@ void copyChannel(const float* input, float* output, std::int32_t frames) noexcep
 
 } // namespace
 
-Halyard::Halyard(vst::HostCallback host, const platform::TickClock& clock)
+Halyard::Halyard(vst::HostCallback host, const platform::TickClock& clock,
+                 DirectPorts::System portSystem)
     : AudioEffectX(host, kPrograms, 0), clock_(clock), device_(clock), receiver_(device_, factory_),
-      delivery_(device_, factory_, clock, receiver_) {
+      delivery_(device_, factory_, clock, receiver_), ports_(clock, portSystem) {
     canProcessReplacing();
     isSynth();
     setNumInputs(kChannels);
@@ -42,12 +46,19 @@ Halyard::Halyard(vst::HostCallback host, const platform::TickClock& clock)
     setNumParams(static_cast<std::int32_t>(device_.parameterCount()));
     params::copyText(programName_.size(), programName_.data(), kDefaultProgramName);
     device_.attachStatus(device::kReceive, &receiver_);
+    device_.attachStatus(device::kMidiPort, &ports_);
 }
 
 // Waiting values live in the delivery's fixed arrays and go with it; the receiver goes before
 // the device, so the parameter that shows its state lets go of it first.
 Halyard::~Halyard() {
     device_.attachStatus(device::kReceive, nullptr);
+    device_.attachStatus(device::kMidiPort, nullptr);
+}
+
+void Halyard::resume() noexcept {
+    AudioEffectX::resume();
+    openPorts(platform::loadSettings());
 }
 
 bool Halyard::isIndex(std::int32_t index) const noexcept {
@@ -204,7 +215,15 @@ void Halyard::echo(vst::VstEvents* events, std::int32_t count) noexcept {
 
 void Halyard::processReplacing(float** inputs, float** outputs,
                                std::int32_t sampleFrames) noexcept {
-    sendWaitingMessages(sampleFrames);
+    // What the instrument sent to our own input port takes the road of the host's MIDI input.
+    const std::int64_t now = clock_.now();
+    ports_.drainInput(kInputPerBlock,
+                      [&](std::span<const std::uint8_t> message) { receiver_.take(message, now); });
+    if (ports_.holdsOutput()) {
+        sendToPort(sampleFrames);
+    } else {
+        sendWaitingMessages(sampleFrames);
+    }
     reportReceivedValues();
     if (inputs == nullptr || outputs == nullptr || sampleFrames <= 0) {
         return;
@@ -224,6 +243,19 @@ void Halyard::reportReceivedValues() noexcept {
     for (const Delivery::Applied& applied : delivery_.applied()) {
         callHost(vst::audioMasterAutomate, static_cast<std::int32_t>(applied.index), 0, nullptr,
                  applied.normalized);
+    }
+}
+
+// Our own port takes the messages instead of the host: no more than its sender has room for, so
+// nothing taken from the delivery is ever dropped; while the port opens, nothing leaves.
+void Halyard::sendToPort(std::int32_t sampleFrames) noexcept {
+    ports_.setUsb(device_.bits(device::kMidiLink).intValue() != 0);
+    const std::size_t room = ports_.room();
+    const std::size_t count = delivery_.collect(
+        sampleFrames, std::span(blockMessages_)
+                          .first(room < blockMessages_.size() ? room : blockMessages_.size()));
+    for (std::size_t i = 0; i < count; ++i) {
+        ports_.send(blockMessages_[i]);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "device/RolandVSynthXT.h"
 #include "platform/TickClock.h"
 #include "plugin/Delivery.h"
+#include "plugin/DirectPorts.h"
 #include "protocol/RolandFactory.h"
 #include "vst/EffectBaseX.h"
 
@@ -42,7 +43,10 @@ static_assert(offsetof(BlockEvents, events) == offsetof(vst::VstEvents, events),
 // any host thread may read (atomic words).
 class Halyard final : public vst::AudioEffectX {
 public:
-    Halyard(vst::HostCallback host, const platform::TickClock& clock);
+    // `ports` makes the MIDI system the effect opens its own ports in (this machine's, unless a
+    // test gives its own).
+    Halyard(vst::HostCallback host, const platform::TickClock& clock,
+            DirectPorts::System portSystem = &ports::openSystemPorts);
     ~Halyard() override;
 
     Halyard(const Halyard&) = delete;
@@ -56,6 +60,10 @@ public:
     // [parameter thread, any host thread]
     void setParameter(std::int32_t index, float value) noexcept override;
     void setSampleRate(float sampleRate) noexcept override;
+    // Opens the MIDI ports the settings name, the first time the host turns the effect on.
+    void resume() noexcept override;
+    // [dispatcher thread] Opens the ports `settings` name (in the background), once.
+    void openPorts(const platform::MidiSettings& settings) noexcept { ports_.open(settings); }
     float getParameter(std::int32_t index) noexcept override;
     void setProgramName(char* name) noexcept override;
     void getProgramName(char* name) noexcept override;
@@ -75,10 +83,12 @@ public:
     [[nodiscard]] const device::RolandVSynthXT& device() const noexcept { return device_; }
     [[nodiscard]] const Delivery& delivery() const noexcept { return delivery_; }
     [[nodiscard]] const Receiver& receiver() const noexcept { return receiver_; }
+    [[nodiscard]] const DirectPorts& ports() const noexcept { return ports_; }
 
 private:
     bool isIndex(std::int32_t index) const noexcept;
     void sendWaitingMessages(std::int32_t sampleFrames) noexcept;
+    void sendToPort(std::int32_t sampleFrames) noexcept;
     void reportReceivedValues() noexcept;
     void echo(vst::VstEvents* events, std::int32_t count) noexcept;
 
@@ -96,6 +106,8 @@ private:
     BlockEvents eventList_{};
     std::array<vst::VstMidiSysexEvent, Delivery::kMaxMessagesPerBlock> sysexEvents_{};
     std::array<vst::VstMidiEvent, Delivery::kMaxMessagesPerBlock> midiEvents_{};
+    // Last: its threads stop before anything above goes.
+    DirectPorts ports_;
 };
 
 } // namespace halyard::plugin

@@ -31,6 +31,7 @@ double secondsUntilCovered(const plugin::LinkPacer& pacer, std::size_t bytes) no
 
 PortSender::PortSender(MidiOutput& port, const platform::TickClock& clock, Link link) noexcept
     : port_(port), clock_(clock), lastCredited_(clock.now()) {
+    usb_.store(link == Link::Usb, std::memory_order_relaxed);
     pacer_.setUnlimited(link == Link::Usb);
 }
 
@@ -80,6 +81,7 @@ void PortSender::loop() noexcept {
 }
 
 double PortSender::trySendOldest(const protocol::OutgoingMessage& message) noexcept {
+    pacer_.setUnlimited(usb_.load(std::memory_order_relaxed));
     const std::int64_t now = clock_.now();
     const double elapsed =
         static_cast<double>(now - lastCredited_) / static_cast<double>(clock_.frequency());

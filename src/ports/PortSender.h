@@ -47,6 +47,14 @@ public:
     // An empty message has nothing to send and is accepted as sent.
     bool tryPush(const protocol::OutgoingMessage& message) noexcept;
 
+    // [audio thread] How many more messages `tryPush` takes now.
+    [[nodiscard]] std::uint32_t room() const noexcept { return queue_.room(); }
+    // [any thread] Paces the messages still to come to a DIN cable, or not at all (USB).
+    void setLink(Link link) noexcept {
+        usb_.store(link == Link::Usb, std::memory_order_relaxed);
+        wake_.signal();
+    }
+
     // [any thread] How many messages the port has taken so far.
     [[nodiscard]] std::uint64_t sent() const noexcept {
         return sent_.load(std::memory_order_acquire);
@@ -69,6 +77,7 @@ private:
     std::int64_t lastCredited_ = 0; // [sender thread] clock ticks of the pacer's last credit
     std::atomic<std::uint64_t> sent_{0};
     std::atomic<bool> stopping_{false};
+    std::atomic<bool> usb_{false};
     platform::Event wake_;
     platform::Thread thread_; // last: it starts after, and is joined before, everything above
 };

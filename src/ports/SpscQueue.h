@@ -33,6 +33,12 @@ public:
         return true;
     }
 
+    // [producer thread] How many values `tryPush` takes now (more may free up meanwhile).
+    [[nodiscard]] std::uint32_t room() const noexcept {
+        const std::uint32_t write = write_.load(std::memory_order_relaxed);
+        const std::uint32_t read = read_.load(std::memory_order_acquire);
+        return kCapacity - ((write - read) & kMask);
+    }
     // [consumer thread] The oldest value, or null when none waits. It stays in the queue (and
     // counts against the capacity) until `pop`.
     [[nodiscard]] const T* front() const noexcept {

@@ -22,7 +22,7 @@ here=$(dirname "$(realpath "$0")")
 
 readonly ardour_scanner=/usr/lib/ardour7/ardour-vst-scanner
 readonly qtractor_scanner=/usr/lib/x86_64-linux-gnu/qtractor/qtractor_plugin_scan
-readonly parameter_count=6005
+readonly parameter_count=6006
 readonly unique_id=1212963140 # 'HLYD'
 
 failures=0

@@ -132,7 +132,7 @@ TEST_F(ModuleTest, RefusesAHostWithoutCallbackOrVersion) {
 TEST_F(ModuleTest, IdentityThroughTheRecord) {
     open();
     EXPECT_EQ(effect->magic, vst::kEffectMagic);
-    EXPECT_EQ(effect->numParams, 6005);
+    EXPECT_EQ(effect->numParams, 6006);
     EXPECT_EQ(effect->numInputs, 2);
     EXPECT_EQ(effect->numOutputs, 2);
     EXPECT_EQ(effect->flags, vst::effFlagsCanReplacing | vst::effFlagsIsSynth);
@@ -150,6 +150,8 @@ TEST_F(ModuleTest, IdentityThroughTheRecord) {
     EXPECT_EQ(text(vst::effGetParamName, 6002), "Int: MIDI Link");
     EXPECT_EQ(text(vst::effGetParamName, 6003), "Int: Send All");
     EXPECT_EQ(text(vst::effGetParamName, 6004), "Int: Receive");
+    EXPECT_EQ(text(vst::effGetParamName, 6005), "Int: MIDI Port");
+    EXPECT_EQ(text(vst::effGetParamDisplay, 6005), "Host") << "no port configured";
 }
 
 TEST_F(ModuleTest, AChangeReachesTheMidiOutputEndToEnd) {
