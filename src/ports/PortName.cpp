@@ -15,11 +15,14 @@ bool sameLetter(char a, char b) {
 }
 
 bool equalIgnoringCase(std::string_view a, std::string_view b) {
-    return std::ranges::equal(a, b, sameLetter);
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), sameLetter);
 }
 
 bool containsIgnoringCase(std::string_view text, std::string_view part) {
-    return !std::ranges::search(text, part, sameLetter).empty();
+    // Iterator algorithms, not ranges: clang 14 (the fuzzing build) cannot compile the ranges of
+    // the GCC 12 library.
+    return !part.empty() && std::search(text.begin(), text.end(), part.begin(), part.end(),
+                                        sameLetter) != text.end();
 }
 
 } // namespace
