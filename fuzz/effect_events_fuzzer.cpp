@@ -61,8 +61,9 @@ void deliver(Halyard& effect, Script& script) {
                                       script.order.size() * sizeof(vst::VstEvent*));
     auto* events = reinterpret_cast<vst::VstEvents*>(record.data());
     events->numEvents = static_cast<std::int32_t>(script.order.size());
+    vst::VstEvent** slots = events->events; // room for all, though declared with two
     for (std::size_t i = 0; i < script.order.size(); ++i) {
-        events->events[i] = script.order[i];
+        slots[i] = script.order[i];
     }
     effect.processEvents(events);
     script = {};

@@ -177,8 +177,11 @@ std::int32_t Halyard::processEvents(vst::VstEvents* events) noexcept {
     bool consumed = false;
     echoList_.numEvents = 0;
     echoList_.reserved = 0;
+    // The record is declared with room for two pointers and allocated with room for all of
+    // them: read them through a plain pointer, not the two-element array.
+    vst::VstEvent* const* list = events->events;
     for (std::int32_t i = 0; i < events->numEvents; ++i) {
-        vst::VstEvent* event = events->events[i];
+        vst::VstEvent* event = list[i];
         if (event != nullptr && event->type == vst::kVstSysExType) {
             const auto* sysex = reinterpret_cast<const vst::VstMidiSysexEvent*>(event);
             if (sysex->sysexDump != nullptr && sysex->dumpBytes > 0 &&

@@ -39,8 +39,9 @@ public:
         record_.resize(sizeof(vst::VstEvents) + pointers_.size() * sizeof(vst::VstEvent*));
         auto* events = reinterpret_cast<vst::VstEvents*>(record_.data());
         events->numEvents = static_cast<std::int32_t>(pointers_.size());
+        vst::VstEvent** slots = events->events; // room for all, though declared with two
         for (std::size_t i = 0; i < pointers_.size(); ++i) {
-            events->events[i] = pointers_[i];
+            slots[i] = pointers_[i];
         }
     }
     vst::VstEvents* events() { return reinterpret_cast<vst::VstEvents*>(record_.data()); }

@@ -222,8 +222,10 @@ public:
                     {0, {}, "events record counts " + std::to_string(events->numEvents)});
                 return false;
             }
+            // Declared with room for two pointers, allocated with room for all of them.
+            vst::VstEvent* const* list = events->events;
             for (std::int32_t i = 0; i < events->numEvents; ++i) {
-                copy(events->events[i]);
+                copy(list[i]);
             }
             return true;
         } catch (...) {
