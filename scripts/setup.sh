@@ -3,7 +3,8 @@
 # Usage: scripts/setup.sh [extra Debian packages...]
 set -euo pipefail
 
-packages=(cmake g++ ninja-build libgtest-dev libbenchmark-dev clang-format "$@")
+packages=(cmake g++ ninja-build libgtest-dev libbenchmark-dev clang-format libstb-dev fonts-dejavu-core
+          "$@")
 missing=()
 for package in "${packages[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then

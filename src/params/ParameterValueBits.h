@@ -30,6 +30,9 @@ public:
 
     [[nodiscard]] std::uint8_t bitsPerByte() const noexcept { return bitsPerByte_; }
     [[nodiscard]] std::uint32_t intValue() const noexcept { return intValue_; }
+    // The integer the parameter held before any value was set (the table's default, inside the
+    // range); a reset returns to it.
+    [[nodiscard]] std::uint32_t defaultValue() const noexcept { return default_; }
     [[nodiscard]] std::uint32_t minimum() const noexcept { return minimum_; }
     [[nodiscard]] std::uint32_t maximum() const noexcept { return maximum_; }
     [[nodiscard]] std::uint32_t step() const noexcept { return step_; }
@@ -37,6 +40,7 @@ public:
 
 private:
     std::uint32_t intValue_;
+    std::uint32_t default_; // fills padding: the parameter keeps its size
     std::uint32_t minimum_;
     std::uint32_t maximum_;
     std::uint32_t step_ = 1;
