@@ -1364,7 +1364,14 @@ void Editor::drawGraph(int index) noexcept {
     canvas_.setClip(r);
     canvas_.fill(r, kGraph);
     canvas_.frame(r, kGraphGrid);
-    drawText(small_, {area.x + 6, area.y + 2, area.width - 12, 14}, g.title, kTextDim);
+    // Envelope titles name what the envelope drives ("Osc1 Pitch" of "Env1 (Osc1 Pitch)"): the
+    // whole title does not fit seven graphs abreast.
+    std::string_view title = g.title;
+    if (const std::size_t open = title.find('(');
+        g.kind == GraphKind::Envelope && open != std::string_view::npos && title.back() == ')') {
+        title = title.substr(open + 1, title.size() - open - 2);
+    }
+    drawText(small_, {area.x + 6, area.y + 2, area.width - 12, 14}, title, kTextDim);
     const Rect plot = toPixels({area.x + 6, area.y + 18, area.width - 12, area.height - 24});
     canvas_.fill({plot.x, plot.y + plot.height / 2, plot.width, 1}, kGraphGrid);
     canvas_.setClip(intersect(r, {plot.x - 2, plot.y - 2, plot.width + 4, plot.height + 4}));
@@ -1438,7 +1445,7 @@ void Editor::drawLfo(const Graph& g, const Rect& plot) noexcept {
     for (int i = 0; i <= samples; ++i) {
         const float t = static_cast<float>(i) / static_cast<float>(samples);
         float level = 0.0F;
-        if (t > delay) {
+        if (t >= delay) {
             const float cyclePosition = (t - delay) / (1.0F - delay) * cycles;
             const auto cycle = static_cast<int>(cyclePosition);
             const float phase = cyclePosition - static_cast<float>(cycle);

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "device/RolandVSynthXT.h"
+#include "editor/Editor.h"
+#include "editor/EditorHost.h"
+#include "params/ParameterDisplayInteger.h"
+#include "params/ParameterValueBits.h"
+#include "platform/TickClock.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace halyard::test {
+
+// One call of the editor into its host.
+struct EditCall {
+    char kind; // 'b' begin, 'p' perform, 'e' end
+    std::size_t index;
+    float value; // for 'p'
+
+    bool operator==(const EditCall&) const = default;
+};
+
+// An EditorHost over a real device model: performEdit stores the value the way the effect's
+// setParameter does, and every call is recorded. `addControl` appends a control parameter of the
+// plug-in after the device's list, as the effect may have.
+class FakeEditorHost final : public editor::EditorHost {
+public:
+    FakeEditorHost() : device_(clock_) {}
+
+    [[nodiscard]] std::size_t parameterCount() const noexcept override {
+        return device_.parameterCount() + extra_.size();
+    }
+    [[nodiscard]] const params::ParameterValue&
+    parameter(std::size_t index) const noexcept override {
+        return index < device_.parameterCount() ? device_.parameter(index)
+                                                : *extra_[index - device_.parameterCount()];
+    }
+    [[nodiscard]] float value(std::size_t index) const noexcept override {
+        return parameter(index).getNormalized();
+    }
+    void beginEdit(std::size_t index) noexcept override { calls.push_back({'b', index, 0.0F}); }
+    void performEdit(std::size_t index, float normalized) noexcept override {
+        calls.push_back({'p', index, normalized});
+        set(index, normalized);
+    }
+    void endEdit(std::size_t index) noexcept override { calls.push_back({'e', index, 0.0F}); }
+
+    // A change that does not come from the editor (automation, the instrument).
+    void set(std::size_t index, float normalized) {
+        if (index < device_.parameterCount()) {
+            device_.setNormalizedAt(index, normalized);
+        } else {
+            extra_[index - device_.parameterCount()]->setNormalized(normalized);
+        }
+    }
+    void setInteger(std::size_t index, std::int64_t n) {
+        const auto& bits = dynamic_cast<const params::ParameterValueBits&>(parameter(index));
+        set(index, static_cast<float>(static_cast<double>(n - bits.minimum()) /
+                                      static_cast<double>(bits.maximum() - bits.minimum())));
+    }
+    [[nodiscard]] std::uint32_t integer(std::size_t index) const {
+        return dynamic_cast<const params::ParameterValueBits&>(parameter(index)).intValue();
+    }
+    [[nodiscard]] std::size_t indexOf(std::string_view name) const {
+        for (std::size_t i = 0; i < parameterCount(); ++i) {
+            if (parameter(i).name() == name) {
+                return i;
+            }
+        }
+        return parameterCount();
+    }
+
+    // Appends a control parameter with named values (0..names-1).
+    std::size_t addControl(std::string_view name,
+                           const params::ParameterDisplayInteger::Names& names) {
+        displays_.push_back(std::make_unique<params::ParameterDisplayInteger>(
+            name, "%d", 0, static_cast<std::int32_t>(names.size() - 1), 1, names));
+        extra_.push_back(std::make_unique<params::ParameterValueBits>(
+            params::kStatusNone, 0xFFFFFFFFU, 1, name, "", 0, displays_.back().get(), 7, 0, 0,
+            static_cast<std::uint32_t>(names.size() - 1)));
+        return parameterCount() - 1;
+    }
+
+    std::vector<EditCall> calls;
+
+private:
+    platform::ManualClock clock_;
+    device::RolandVSynthXT device_;
+    std::vector<std::unique_ptr<const params::ParameterDisplay>> displays_;
+    std::vector<std::unique_ptr<params::ParameterValueBits>> extra_;
+};
+
+// The centre of a rectangle.
+inline std::pair<int, int> centre(const editor::Rect& r) {
+    return {r.x + r.width / 2, r.y + r.height / 2};
+}
+
+// Writes the editor's pixels as an RGB PNG (stored, uncompressed deflate).
+bool writePng(const std::string& path, const editor::EditorView& view);
+
+} // namespace halyard::test
