@@ -444,11 +444,22 @@ Rect Editor::graphRect(int graph) const noexcept {
 // ---- state ---------------------------------------------------------------------------------
 
 void Editor::setScale(int percent) {
+    // Everything of the new size is made before anything is replaced: when memory runs out the
+    // editor stays as it was.
+    const auto scaled = [percent](int logical) { return logical * percent / 100; };
+    Canvas canvas;
+    canvas.resize(scaled(kBaseWidth), scaled(kBaseHeight));
+    GlyphCache small;
+    GlyphCache regular;
+    GlyphCache large;
+    font_.rasterize(scaled(kSmallFont), small);
+    font_.rasterize(scaled(kRegularFont), regular);
+    font_.rasterize(scaled(kLargeFont), large);
+    canvas_ = std::move(canvas);
+    small_ = std::move(small);
+    regular_ = std::move(regular);
+    large_ = std::move(large);
     scale_ = percent;
-    canvas_.resize(px(kBaseWidth), px(kBaseHeight));
-    font_.rasterize(px(kSmallFont * 10) / 10, small_);
-    font_.rasterize(px(kRegularFont * 10) / 10, regular_);
-    font_.rasterize(px(kLargeFont * 10) / 10, large_);
     full_ = true;
 }
 
@@ -727,7 +738,7 @@ void Editor::mouseDown(int x, int y, unsigned modifiers, bool doubleClick) noexc
             try {
                 setScale(hit.item);
             } catch (...) {
-                setScale(100); // the smallest buffer was there before: it fits again
+                // Not enough memory for that size: the editor keeps the size it has.
             }
         }
         break;
@@ -1487,6 +1498,15 @@ void Editor::drawPopup() noexcept {
         host_.parameter(popup_).formatNormalized(shown.size(), shown.data(),
                                                  normalizedOf(*bits, value));
         drawText(regular_, {item.x + 8, item.y, item.width - 16, item.height}, shown.data(), kText);
+    }
+    // Where the shown entries lie in a longer list.
+    const int count = static_cast<int>(bits->maximum() - bits->minimum()) + 1;
+    if (count > kPopupItems) {
+        const int track = area.height - 4;
+        const int thumb = std::max(track * kPopupItems / count, 12);
+        const int first = popupFirst_ - static_cast<int>(bits->minimum());
+        const int y = area.y + 2 + (track - thumb) * first / (count - kPopupItems);
+        canvas_.fill(toPixels({area.x + area.width - 6, y, 4, thumb}), kBoxLine);
     }
 }
 

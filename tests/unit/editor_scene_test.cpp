@@ -31,6 +31,23 @@ TEST(EditorScene, WritesPicturesOfTheScene) {
     view.showBlock(BlockKind::PatchCommon, 1);
     view.update();
     EXPECT_TRUE(writePng(dir + "/editor-common.png", view));
+
+    // Search matches, a row being typed and the patch list open.
+    const auto [sx, sy] = centre(view.controlRect(Editor::Control::Search));
+    view.mouseDown(sx, sy, 0, false);
+    view.text("level z[1]");
+    view.update();
+    const std::size_t typed = view.rows()[2];
+    const auto [tx, ty] = centre(view.rowRect(typed, Editor::Control::RowValue));
+    view.mouseDown(tx, ty, 0, true);
+    view.text("10");
+    view.update();
+    EXPECT_TRUE(writePng(dir + "/editor-search.png", view));
+    view.key(editor::Key::Escape, 0);
+    const auto [px, py] = centre(view.controlRect(Editor::Control::PatchSelect));
+    view.mouseDown(px, py, 0, false);
+    view.update();
+    EXPECT_TRUE(writePng(dir + "/editor-popup.png", view));
 }
 
 } // namespace
