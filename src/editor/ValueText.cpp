@@ -76,8 +76,10 @@ float stepped(const params::ParameterValueBits& p, float normalized, int steps) 
 bool isNamedList(const params::ParameterValue& p) noexcept {
     const auto* display = dynamic_cast<const params::ParameterDisplayInteger*>(p.display());
     const params::ParameterValueBits* bits = bitsOf(p);
-    if (display == nullptr || bits == nullptr || display->valueNames().empty()) {
-        return false;
+    if (display == nullptr || bits == nullptr || bits->maximum() < bits->minimum() ||
+        display->valueNames().size() <
+            std::uint64_t{bits->maximum()} - std::uint64_t{bits->minimum()} + 1U) {
+        return false; // fewer names than values: some value shows a number
     }
     for (std::uint32_t v = bits->minimum(); v <= bits->maximum(); ++v) {
         if (display->valueNames().find(display->valueOf(normalizedOf(*bits, v))) == nullptr) {
