@@ -41,12 +41,12 @@ public:
     [[nodiscard]] float value(std::size_t index) const noexcept override {
         return parameter(index).getNormalized();
     }
-    void beginEdit(std::size_t index) noexcept override { calls.push_back({'b', index, 0.0F}); }
+    void beginEdit(std::size_t index) noexcept override { note({'b', index, 0.0F}); }
     void performEdit(std::size_t index, float normalized) noexcept override {
-        calls.push_back({'p', index, normalized});
+        note({'p', index, normalized});
         set(index, normalized);
     }
-    void endEdit(std::size_t index) noexcept override { calls.push_back({'e', index, 0.0F}); }
+    void endEdit(std::size_t index) noexcept override { note({'e', index, 0.0F}); }
 
     // A change that does not come from the editor (automation, the instrument).
     void set(std::size_t index, float normalized) {
@@ -85,8 +85,19 @@ public:
     }
 
     std::vector<EditCall> calls;
+    // When false the calls are only counted: recording allocates, which an allocation check of
+    // the editor must not see.
+    bool record = true;
+    std::size_t callCount = 0;
 
 private:
+    void note(const EditCall& call) noexcept {
+        ++callCount;
+        if (record) {
+            calls.push_back(call);
+        }
+    }
+
     platform::ManualClock clock_;
     device::RolandVSynthXT device_;
     std::vector<std::unique_ptr<const params::ParameterDisplay>> displays_;

@@ -1,9 +1,11 @@
 #include "editor/Editor.h"
+#include "unit/AllocationCounter.h"
 #include "unit/EditorFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
+#include <tuple>
 
 namespace halyard::test {
 namespace {
@@ -157,6 +159,49 @@ TEST(EditorView, AnEnvelopeGraphFollowsAutomationOfItsTimes) {
     EXPECT_NE(pixelsIn(view, graph), before);
     // The other envelopes did not move.
     EXPECT_FALSE(inside(changed, view.graphRect(0)));
+}
+
+TEST(EditorView, DrawingPollingAndInputAllocateNothingOnceOpen) {
+    FakeEditorHost host;
+    host.record = false;
+    Editor view(host);
+    const std::size_t attack = host.indexOf("PchEnv Z[1]: Env1 (Osc1 Pitch) Attack Time");
+    std::size_t allocations = 0;
+    {
+        const AllocationCounter counter;
+        const auto at = [&view](const Rect& r) { return centre(r); };
+        auto [x, y] = at(view.controlRect(Control::Block, static_cast<int>(BlockKind::Envelope)));
+        view.mouseDown(x, y, 0, false);
+        view.mouseUp(x, y, 0);
+        view.update();
+        host.set(attack, 0.5F); // automation: a row and a graph
+        view.update();
+        std::tie(x, y) = at(view.rowRect(attack, Control::RowControl));
+        view.mouseDown(x, y, 0, false); // a drag
+        view.mouseMove(x + 40, y, 0);
+        view.mouseUp(x + 40, y, 0);
+        view.wheel(x, y, 1, 0);
+        view.key(editor::Key::Up, 0);
+        view.mouseDown(x, y, 0, true); // typed entry
+        view.text("55");
+        view.key(editor::Key::Enter, 0);
+        view.update();
+        std::tie(x, y) = at(view.controlRect(Control::PatchSelect));
+        view.mouseDown(x, y, 0, false); // the patch list, open and closed
+        view.update();
+        view.key(editor::Key::Escape, 0);
+        view.update();
+        std::tie(x, y) = at(view.controlRect(Control::Search));
+        view.mouseDown(x, y, 0, false);
+        view.text("level z[1]");
+        view.update();
+        view.key(editor::Key::Backspace, 0);
+        view.key(editor::Key::PageDown, 0);
+        view.update();
+        allocations = counter.count();
+    }
+    EXPECT_EQ(allocations, 0U);
+    EXPECT_GE(host.callCount, 12U) << "the edits did happen";
 }
 
 TEST(EditorView, ScalesTheWholeSceneWhenTheUserPicksAnotherSize) {
