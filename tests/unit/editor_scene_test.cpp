@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <string>
+
 namespace halyard::test {
 namespace {
 
@@ -19,10 +22,40 @@ TEST(EditorScene, WritesPicturesOfTheScene) {
     Editor view(host);
     const std::string dir = HALYARD_BINARY_DIR;
     view.showBlock(BlockKind::Envelope, 1);
-    host.setInteger(host.indexOf("PchEnv Z[1]: Env13 (TVA Level) Attack Time"), 20);
-    host.setInteger(host.indexOf("PchEnv Z[1]: Env13 (TVA Level) Decay Time"), 70);
-    host.setInteger(host.indexOf("PchEnv Z[1]: Env13 (TVA Level) Sustain"), 90);
-    host.setInteger(host.indexOf("PchEnv Z[1]: Env13 (TVA Level) Release Time"), 50);
+    // Envelopes and LFOs of different shapes, so the pictures show what the graphs draw.
+    for (int env = 1; env <= 13; ++env) {
+        const std::string prefix = "PchEnv Z[1]: Env" + std::to_string(env) + " (";
+        for (std::size_t i = 0; i < host.parameterCount(); ++i) {
+            const std::string_view name = host.parameter(i).name();
+            if (name.substr(0, prefix.size()) != prefix) {
+                continue;
+            }
+            const auto has = [name](std::string_view end) {
+                return name.size() > end.size() && name.substr(name.size() - end.size()) == end;
+            };
+            if (has("Attack Time")) {
+                host.setInteger(i, (env * 23) % 90);
+            } else if (has("Decay Time")) {
+                host.setInteger(i, 20 + (env * 37) % 100);
+            } else if (has("Sustain")) {
+                host.setInteger(i, (env * 41) % 128);
+            } else if (has("Release Time")) {
+                host.setInteger(i, 10 + (env * 29) % 110);
+            }
+        }
+    }
+    for (std::size_t lfo = 1; lfo <= 5; ++lfo) {
+        const std::array<const char*, 5> names = {"LFO1 (Osc1)", "LFO2 (Osc2)", "LFO3 (COSM1)",
+                                                  "LFO4 (COSM2)", "LFO5 (TVA)"};
+        const std::string prefix = std::string("PchLFO Z[1]: ") + names[lfo - 1];
+        host.setInteger(host.indexOf(prefix + " Waveform"), static_cast<std::int64_t>(lfo - 1));
+        host.setInteger(host.indexOf(prefix + " Rate"), static_cast<std::int64_t>(20 * lfo));
+        host.setInteger(host.indexOf(prefix + " Offset"), 2);
+        host.setInteger(host.indexOf(prefix + " Delay Time"), lfo == 2 ? 60 : 0);
+    }
+    host.setInteger(host.indexOf("PchOsc Z[1]: Osc1 Pitch LFO Depth"), 110);
+    host.setInteger(host.indexOf("PchOsc Z[1]: Osc2 Pitch LFO Depth"), 30);
+    host.setInteger(host.indexOf("PchOsc Z[1]: TVA Level LFO Depth"), 90);
     view.update();
     EXPECT_TRUE(writePng(dir + "/editor.png", view));
     view.showBlock(BlockKind::Lfo, 1);
