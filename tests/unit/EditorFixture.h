@@ -5,6 +5,7 @@
 #include "editor/EditorHost.h"
 #include "params/ParameterDisplayInteger.h"
 #include "params/ParameterValueBits.h"
+#include "params/Text.h"
 #include "platform/TickClock.h"
 
 #include <cstdint>
@@ -13,6 +14,19 @@
 #include <vector>
 
 namespace halyard::test {
+
+// A status the effect reports through a parameter's display (port state, receive progress): its
+// text changes while its value stays.
+class StatusParameter final : public params::ParameterValue {
+public:
+    explicit StatusParameter(std::string_view name)
+        : params::ParameterValue(params::kStatusNone, 0xFFFFFFFFU, 1, name, "", 0, nullptr) {}
+    int formatNormalized(std::size_t capacity, char* buffer,
+                         float /*normalized*/) const noexcept override {
+        return params::copyText(capacity, buffer, text);
+    }
+    std::string text;
+};
 
 // One call of the editor into its host.
 struct EditCall {
@@ -84,6 +98,14 @@ public:
         return parameterCount() - 1;
     }
 
+    // Appends a parameter that only reports a status text.
+    StatusParameter& addStatus(std::string_view name) {
+        auto status = std::make_unique<StatusParameter>(name);
+        StatusParameter& result = *status;
+        extra_.push_back(std::move(status));
+        return result;
+    }
+
     std::vector<EditCall> calls;
     // When false the calls are only counted: recording allocates, which an allocation check of
     // the editor must not see.
@@ -101,7 +123,7 @@ private:
     platform::ManualClock clock_;
     device::RolandVSynthXT device_;
     std::vector<std::unique_ptr<const params::ParameterDisplay>> displays_;
-    std::vector<std::unique_ptr<params::ParameterValueBits>> extra_;
+    std::vector<std::unique_ptr<params::ParameterValue>> extra_;
 };
 
 // The centre of a rectangle.

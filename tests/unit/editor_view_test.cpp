@@ -118,6 +118,21 @@ TEST(EditorView, ShowsTheLinkSendReceiveAndPortControlsOnlyWhenTheEffectHasThem)
     }
 }
 
+TEST(EditorView, APortStatusThatChangesItsTextRedrawsTheHeader) {
+    FakeEditorHost host;
+    StatusParameter& port = host.addStatus("Int: MIDI Port");
+    port.text = "No port";
+    Editor view(host);
+    const std::vector<std::uint32_t> before = pixelsIn(view, {596, 24, 140, 24});
+    EXPECT_TRUE(view.update().empty());
+    port.text = "V-Synth XT open";
+    const Rect changed = view.update();
+    EXPECT_FALSE(changed.empty());
+    EXPECT_LE(changed.y + changed.height, 56) << "the header only";
+    EXPECT_NE(pixelsIn(view, {596, 24, 140, 24}), before);
+    EXPECT_TRUE(view.update().empty());
+}
+
 TEST(EditorView, AHostChangeRedrawsOnlyItsRowAndTheSliderFillMovesRight) {
     FakeEditorHost host;
     Editor view(host);
