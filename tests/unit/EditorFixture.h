@@ -134,4 +134,16 @@ inline std::pair<int, int> centre(const editor::Rect& r) {
 // Writes the editor's pixels as an RGB PNG (stored, uncompressed deflate).
 bool writePng(const std::string& path, const editor::EditorView& view);
 
+// Writes a picture of the scene into the build folder, for a person to look at. The Windows test
+// programs run under Wine, where the build folder has another path: they write none.
+inline bool writePicture(const editor::EditorView& view, const std::string& file) {
+#if defined(_WIN32)
+    (void)view;
+    (void)file;
+    return true;
+#else
+    return writePng(std::string(HALYARD_BINARY_DIR) + "/" + file, view);
+#endif
+}
+
 } // namespace halyard::test

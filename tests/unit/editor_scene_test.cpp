@@ -20,7 +20,6 @@ TEST(EditorScene, WritesPicturesOfTheScene) {
     host.addControl("Int: Receive", {{0, "Idle"}, {1, "Receiving 37%"}});
     host.addControl("Int: MIDI Port", {{0, "V-Synth XT (USB) open"}});
     Editor view(host);
-    const std::string dir = HALYARD_BINARY_DIR;
     view.showBlock(BlockKind::Envelope, 1);
     // Envelopes and LFOs of different shapes, so the pictures show what the graphs draw.
     for (int env = 1; env <= 13; ++env) {
@@ -57,30 +56,33 @@ TEST(EditorScene, WritesPicturesOfTheScene) {
     host.setInteger(host.indexOf("PchOsc Z[1]: Osc2 Pitch LFO Depth"), 30);
     host.setInteger(host.indexOf("PchOsc Z[1]: TVA Level LFO Depth"), 90);
     view.update();
-    EXPECT_TRUE(writePng(dir + "/editor.png", view));
+    EXPECT_TRUE(writePicture(view, "editor.png"));
     view.showBlock(BlockKind::Lfo, 1);
     view.update();
-    EXPECT_TRUE(writePng(dir + "/editor-lfo.png", view));
+    EXPECT_TRUE(writePicture(view, "editor-lfo.png"));
     view.showBlock(BlockKind::PatchCommon, 1);
     view.update();
-    EXPECT_TRUE(writePng(dir + "/editor-common.png", view));
+    EXPECT_TRUE(writePicture(view, "editor-common.png"));
 
     // Search matches, a row being typed and the patch list open.
     const auto [sx, sy] = centre(view.controlRect(Editor::Control::Search));
     view.mouseDown(sx, sy, 0, false);
     view.text("level z[1]");
     view.update();
+    ASSERT_GE(view.rows().size(), 3U);
     const std::size_t typed = view.rows()[2];
     const auto [tx, ty] = centre(view.rowRect(typed, Editor::Control::RowValue));
     view.mouseDown(tx, ty, 0, true);
     view.text("10");
     view.update();
-    EXPECT_TRUE(writePng(dir + "/editor-search.png", view));
+    EXPECT_TRUE(view.typing());
+    EXPECT_TRUE(writePicture(view, "editor-search.png"));
     view.key(editor::Key::Escape, 0);
     const auto [px, py] = centre(view.controlRect(Editor::Control::PatchSelect));
     view.mouseDown(px, py, 0, false);
     view.update();
-    EXPECT_TRUE(writePng(dir + "/editor-popup.png", view));
+    EXPECT_TRUE(view.popupOpen());
+    EXPECT_TRUE(writePicture(view, "editor-popup.png"));
 }
 
 } // namespace

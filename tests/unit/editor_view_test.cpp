@@ -234,7 +234,7 @@ TEST(EditorView, ScalesTheWholeSceneWhenTheUserPicksAnotherSize) {
     EXPECT_EQ(view.controlRect(Control::Zone, 6).x, at100.x * 3 / 2);
     const auto [zx, zy] = centre(view.controlRect(Control::Zone, 6));
     EXPECT_EQ(view.hitTest(zx, zy).item, 6);
-    EXPECT_TRUE(writePng(std::string(HALYARD_BINARY_DIR) + "/editor-150.png", view));
+    EXPECT_TRUE(writePicture(view, "editor-150.png"));
 }
 
 } // namespace
