@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 namespace halyard::params {
 class ParameterValue;
@@ -31,6 +32,12 @@ public:
     virtual void beginEdit(std::size_t index) noexcept = 0;
     virtual void performEdit(std::size_t index, float normalized) noexcept = 0;
     virtual void endEdit(std::size_t index) noexcept = 0;
+
+    // Typed text into a normalized value; false when the text names no value (then nothing
+    // changes). The default finds the value whose display text is the text, or the nearest
+    // displayed number; an effect with a parser of its own answers with that instead.
+    [[nodiscard]] virtual bool parseValue(std::size_t index, std::string_view text,
+                                          float& normalized) const noexcept;
 };
 
 } // namespace halyard::editor

@@ -40,7 +40,8 @@ ParameterValueBits::ParameterValueBits(std::uint8_t status, std::uint32_t addres
       intValue_(defaultValue < minimum   ? minimum
                 : defaultValue > maximum ? maximum
                                          : defaultValue),
-      minimum_(minimum), maximum_(maximum), bitsPerByte_(bitsPerByte) {}
+      default_(intValue_.load(std::memory_order_relaxed)), minimum_(minimum), maximum_(maximum),
+      bitsPerByte_(bitsPerByte) {}
 
 std::uint32_t ParameterValueBits::toInteger(float normalized) const noexcept {
     // The 0.5 added before cutting makes integer -> normalized -> integer exact for ranges

@@ -49,6 +49,9 @@ public:
     [[nodiscard]] std::uint32_t intValue() const noexcept {
         return intValue_.load(std::memory_order_relaxed);
     }
+    // The integer the parameter held before any value was set (the table's default, inside the
+    // range); a reset returns to it.
+    [[nodiscard]] std::uint32_t defaultValue() const noexcept { return default_; }
     [[nodiscard]] std::uint32_t minimum() const noexcept { return minimum_; }
     [[nodiscard]] std::uint32_t maximum() const noexcept { return maximum_; }
     [[nodiscard]] std::uint32_t step() const noexcept { return step_; }
@@ -57,6 +60,7 @@ public:
 private:
     // Read by any host thread while the parameter thread writes it: see ParameterValue.
     std::atomic<std::uint32_t> intValue_;
+    std::uint32_t default_;
     std::uint32_t minimum_;
     std::uint32_t maximum_;
     std::uint32_t step_ = 1;

@@ -1,0 +1,213 @@
+#pragma once
+
+#include "editor/Blocks.h"
+#include "editor/Canvas.h"
+#include "editor/EditorHost.h"
+#include "editor/EditorView.h"
+#include "editor/Font.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace halyard::editor {
+
+// The editor window's contents, drawn in software into its own buffer: a header (patch, MIDI
+// link, port status, send and receive, search), the list of blocks and zones, and the selected
+// block's parameters as rows of name, control and value text, with the envelopes or LFOs of the
+// zone drawn as graphs. Every change goes to the host as a gesture (beginEdit, performEdit,
+// endEdit), so automation records it; `update` polls the host's values and redraws only what
+// moved.
+//
+// Memory is taken when the editor opens (and when the user picks another size); drawing,
+// polling and input allocate nothing.
+// Threads: everything runs on the editor thread.
+class Editor final : public EditorView {
+public:
+    static constexpr std::size_t kNoParameter = std::numeric_limits<std::size_t>::max();
+    static constexpr int kBaseWidth = 960;
+    static constexpr int kBaseHeight = 640;
+
+    // What is under a point.
+    enum class Control : std::uint8_t {
+        None,
+        PatchSelect,
+        MidiLink, // item: 0 the first value, 1 the second
+        SendAll,
+        Receive,
+        Search,
+        Block,   // item: the BlockKind
+        Zone,    // item: 1..16
+        Scale,   // item: 100, 150 or 200
+        RowName, // item: the row's place in the list
+        RowControl,
+        RowValue,
+        Scrollbar,
+        PopupItem, // item: the integer the entry stands for
+        Graph,     // item: the graph's place
+    };
+    struct Hit {
+        Control control = Control::None;
+        int item = -1;
+        std::size_t parameter = kNoParameter;
+    };
+
+    // Builds the scene and draws it whole; throws std::bad_alloc (or std::runtime_error for an
+    // unreadable font) when it cannot.
+    explicit Editor(EditorHost& host);
+    ~Editor() override;
+    Editor(const Editor&) = delete;
+    Editor& operator=(const Editor&) = delete;
+    Editor(Editor&&) = delete;
+    Editor& operator=(Editor&&) = delete;
+
+    [[nodiscard]] int width() const noexcept override { return canvas_.width(); }
+    [[nodiscard]] int height() const noexcept override { return canvas_.height(); }
+    [[nodiscard]] const std::uint32_t* pixels() const noexcept override { return canvas_.pixels(); }
+    Rect update() noexcept override;
+    [[nodiscard]] int scalePercent() const noexcept override { return scale_; }
+
+    void mouseDown(int x, int y, unsigned modifiers, bool doubleClick) noexcept override;
+    void mouseMove(int x, int y, unsigned modifiers) noexcept override;
+    void mouseUp(int x, int y, unsigned modifiers) noexcept override;
+    void wheel(int x, int y, int steps, unsigned modifiers) noexcept override;
+    void key(Key key, unsigned modifiers) noexcept override;
+    void text(std::string_view utf8) noexcept override;
+
+    // What is under a point in buffer pixels.
+    [[nodiscard]] Hit hitTest(int x, int y) const noexcept;
+    // Where a control is in buffer pixels; empty when it is not shown. Rows are found by their
+    // parameter (`rowRect`), everything else by control and item.
+    [[nodiscard]] Rect controlRect(Control control, int item = 0) const noexcept;
+    [[nodiscard]] Rect rowRect(std::size_t parameter, Control part) const noexcept;
+    [[nodiscard]] Rect graphRect(int graph) const noexcept;
+
+    // The parameters listed now (the block's rows or the search matches), in list order.
+    [[nodiscard]] std::span<const std::uint32_t> rows() const noexcept { return list_; }
+    [[nodiscard]] BlockKind blockKind() const noexcept { return kind_; }
+    [[nodiscard]] int zone() const noexcept { return zone_; }
+    void showBlock(BlockKind kind, int zone) noexcept;
+    [[nodiscard]] bool typing() const noexcept { return editing_ != kNoParameter; }
+    [[nodiscard]] bool popupOpen() const noexcept { return popup_ != kNoParameter; }
+    // Heap the open editor holds: the pixels, the glyphs and the lists.
+    [[nodiscard]] std::size_t memoryBytes() const noexcept;
+
+private:
+    enum class GraphKind : std::uint8_t { Envelope, Lfo };
+    struct Graph {
+        GraphKind kind = GraphKind::Envelope;
+        std::string_view title;
+        // Envelope: attack, decay, sustain, release. LFO: waveform, rate, offset, delay, depth.
+        std::array<std::size_t, 5> parameters{};
+        std::array<float, 5> shown{};
+    };
+    static constexpr int kMaxVisibleRows = 64;
+
+    // Layout, in the coordinates of the 100% scene.
+    [[nodiscard]] int px(int logical) const noexcept;
+    [[nodiscard]] Rect toPixels(const Rect& logical) const noexcept;
+    [[nodiscard]] int rowsTop() const noexcept;
+    [[nodiscard]] int visibleRows() const noexcept;
+    [[nodiscard]] Rect rowArea(int slot) const noexcept; // logical
+    [[nodiscard]] Rect graphArea(int graph) const noexcept;
+    [[nodiscard]] Rect popupArea() const noexcept;
+    [[nodiscard]] Rect headerControl(Control control, int item) const noexcept;
+    [[nodiscard]] Rect scrollThumb() const noexcept;
+    [[nodiscard]] Hit hitLogical(int x, int y) const noexcept;
+
+    // State changes.
+    void setScale(int percent);
+    void rebuildList() noexcept;
+    void rebuildGraphs() noexcept;
+    void scrollTo(int first) noexcept;
+    void focusRow(std::size_t parameter) noexcept;
+    void openPopup(std::size_t parameter, const Rect& anchor) noexcept;
+    void closePopup() noexcept;
+    void startTyping(std::size_t parameter) noexcept;
+    void finishTyping(bool apply) noexcept;
+    void edit(std::size_t parameter, float normalized) noexcept; // one whole gesture
+    void step(std::size_t parameter, int steps) noexcept;
+    void resetToDefault(std::size_t parameter) noexcept;
+    [[nodiscard]] float sliderValue(std::size_t parameter, int logicalX) const noexcept;
+    void setSearch(std::string_view text) noexcept;
+    void markRow(std::size_t parameter) noexcept;
+
+    // Drawing.
+    void drawAll() noexcept;
+    void drawHeader() noexcept;
+    void drawNav() noexcept;
+    void drawMain() noexcept;
+    void drawRow(int slot) noexcept;
+    void drawGraph(int graph) noexcept;
+    void drawScrollbar() noexcept;
+    void drawPopup() noexcept;
+    void drawEnvelope(const Graph& g, const Rect& plot) noexcept;
+    void drawLfo(const Graph& g, const Rect& plot) noexcept;
+    void drawButton(const Rect& logical, std::string_view label, bool on) noexcept;
+    void drawDropDown(const Rect& logical, std::string_view text) noexcept;
+    void drawSlider(const Rect& logical, std::size_t parameter, float value) noexcept;
+    enum class Align : std::uint8_t { Left, Center, Right };
+    void drawText(const GlyphCache& font, const Rect& logical, std::string_view text,
+                  std::uint32_t color, Align align = Align::Left) noexcept;
+    [[nodiscard]] float valueOf(std::size_t parameter) const noexcept;
+    [[nodiscard]] bool headerMoved() const noexcept;
+    void remember(Rect& changed, const Rect& logical) const noexcept;
+
+    EditorHost& host_;
+    Font font_;
+    GlyphCache small_;
+    GlyphCache regular_;
+    GlyphCache large_;
+    Canvas canvas_;
+    int scale_ = 100;
+
+    // The header's parameters, found by name; kNoParameter where the effect has none.
+    std::size_t patch_ = kNoParameter;
+    std::size_t link_ = kNoParameter;
+    std::size_t sendAll_ = kNoParameter;
+    std::size_t receive_ = kNoParameter;
+    std::size_t port_ = kNoParameter;
+    Blocks blocks_;
+
+    BlockKind kind_ = BlockKind::PatchCommon;
+    BlockKind zoneKind_ = BlockKind::Oscillator; // what a click on a zone opens
+    int zone_ = 1;
+    std::string search_;
+    bool searchFocused_ = false;
+    std::vector<std::uint32_t> matches_;
+    std::span<const std::uint32_t> list_;
+    std::vector<Graph> graphs_;
+    int scroll_ = 0;
+    std::size_t focus_ = kNoParameter;
+
+    std::size_t editing_ = kNoParameter; // the row whose value is being typed
+    std::string editText_;
+    bool editFresh_ = false; // the first typed character replaces the shown text
+
+    std::size_t dragging_ = kNoParameter;
+    float dragSent_ = 0.0F;
+    bool draggingScroll_ = false;
+    int scrollGrab_ = 0;
+
+    std::size_t popup_ = kNoParameter;
+    Rect popupAnchor_;
+    int popupFirst_ = 0; // first integer listed
+
+    // What the screen shows, to compare with the host's values.
+    std::array<float, kMaxVisibleRows> rowShown_{};
+    std::array<std::size_t, kMaxVisibleRows> rowParameter_{};
+    std::array<float, 5> headerShown_{};
+    std::array<std::array<char, 64>, 2> headerText_{}; // receive progress, port status
+    std::uint64_t rowDirty_ = 0;
+    bool full_ = true;
+    bool headerDirty_ = false;
+    bool navDirty_ = false;
+    bool mainDirty_ = false;
+    bool popupDirty_ = false;
+};
+
+} // namespace halyard::editor
