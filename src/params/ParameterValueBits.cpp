@@ -1,7 +1,10 @@
 #include "params/ParameterValueBits.h"
 
+#include "params/NearestStep.h"
 #include "params/Numeric.h"
+#include "params/ParameterDisplay.h"
 #include "params/Text.h"
+#include "params/TextRead.h"
 
 namespace halyard::params {
 
@@ -54,13 +57,48 @@ std::uint32_t ParameterValueBits::toInteger(float normalized) const noexcept {
     return low32(truncSaturating<std::int64_t>(v));
 }
 
-float ParameterValueBits::getNormalized() const noexcept {
-    std::uint32_t q = intValue_;
+float ParameterValueBits::normalizedOf(std::uint32_t integer) const noexcept {
+    std::uint32_t q = integer;
     if (step_ > 1) {
         q = (q / step_) * step_;
     }
     return static_cast<float>(static_cast<double>(q - minimum_) /
                               static_cast<double>(maximum_ - minimum_));
+}
+
+float ParameterValueBits::getNormalized() const noexcept {
+    return normalizedOf(intValue_);
+}
+
+double ParameterValueBits::shownValue(float normalized) const noexcept {
+    if (display() != nullptr) {
+        return display()->shownValue(normalized);
+    }
+    return static_cast<double>(static_cast<int>(toInteger(normalized)));
+}
+
+bool ParameterValueBits::parseText(std::string_view text, float& normalized) const noexcept {
+    double target = 0.0;
+    bool named = false;
+    if (display() != nullptr) {
+        if (!display()->readValue(text, target, named)) {
+            return false;
+        }
+    } else if (!readDecimal(trimmed(text), target)) {
+        return false;
+    }
+    if (maximum_ <= minimum_) {
+        return false; // a range of one value has no normalized scale to map onto
+    }
+    const auto shown = [&](std::uint64_t step) {
+        return shownValue(normalizedOf(minimum_ + static_cast<std::uint32_t>(step)));
+    };
+    const std::uint64_t step = nearestStep(maximum_ - minimum_, target, shown);
+    if (named && !(shown(step) == target)) {
+        return false; // the name belongs to a value this parameter cannot reach
+    }
+    normalized = normalizedOf(minimum_ + static_cast<std::uint32_t>(step));
+    return true;
 }
 
 void ParameterValueBits::setNormalized(float normalized) noexcept {

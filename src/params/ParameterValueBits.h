@@ -17,6 +17,8 @@ public:
     void setNormalized(float normalized) noexcept override;
     int formatNormalized(std::size_t capacity, char* buffer,
                          float normalized) const noexcept override;
+    // Searches the integers of the range, so the answer is always one the instrument can hold.
+    bool parseText(std::string_view text, float& normalized) const noexcept override;
     [[nodiscard]] bool wouldChange(float normalized) const noexcept override;
     int encodeData(std::size_t capacity, std::uint8_t* buffer,
                    std::uint32_t extra) const noexcept override;
@@ -36,6 +38,11 @@ public:
     void setStep(std::uint32_t step) noexcept { step_ = step; }
 
 private:
+    // The normalized value an integer of the range is stored and shown as.
+    [[nodiscard]] float normalizedOf(std::uint32_t integer) const noexcept;
+    // The number the display (or "%d" without one) shows for a normalized value.
+    [[nodiscard]] double shownValue(float normalized) const noexcept;
+
     std::uint32_t intValue_;
     std::uint32_t minimum_;
     std::uint32_t maximum_;
