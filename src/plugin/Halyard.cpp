@@ -269,4 +269,26 @@ void Halyard::sendWaitingMessages(std::int32_t sampleFrames) noexcept {
     queue_.release(count);
 }
 
+// ---- Typed values ----
+
+bool Halyard::string2parameter(std::int32_t index, char* text) noexcept {
+    if (text == nullptr) {
+        return true; // the host only asks whether typed values are read
+    }
+    // A typed value is short; a text without its zero in reach is no value of any parameter.
+    constexpr std::size_t kTypedTextLimit = 256;
+    const void* end = std::memchr(text, '\0', kTypedTextLimit);
+    if (end == nullptr || !isIndex(index)) {
+        return false;
+    }
+    const std::string_view typed{text,
+                                 static_cast<std::size_t>(static_cast<const char*>(end) - text)};
+    float normalized = 0.0F;
+    if (!device_.parameter(static_cast<std::size_t>(index)).parseText(typed, normalized)) {
+        return false;
+    }
+    setParameter(index, normalized);
+    return true;
+}
+
 } // namespace halyard::plugin

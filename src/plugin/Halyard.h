@@ -71,6 +71,11 @@ public:
                                  float opt) noexcept override;
     std::int32_t canDo(const char* text) noexcept override;
 
+    // ---- Typed values ----
+    // [parameter thread] Sets the parameter through setParameter when the text reads as one of
+    // its values.
+    bool string2parameter(std::int32_t index, char* text) noexcept override;
+
     [[nodiscard]] const device::RolandVSynthXT& device() const noexcept { return device_; }
     [[nodiscard]] const OutgoingQueue& queue() const noexcept { return queue_; }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -403,6 +404,36 @@ TEST_F(EffectTest, IndicesOutsideTheListChangeNothing) {
     }
     EXPECT_EQ(dispatch(vst::effCanBeAutomated, 6001), 1);
     EXPECT_EQ(block(), Lines{});
+}
+
+TEST_F(EffectTest, TypedValuesSetTheParameterThroughTheChangePath) {
+    struct Case {
+        const char* what;
+        const char* parameter;
+        const char* typed;
+        std::intptr_t answer;
+        const char* shown; // the display afterwards
+    };
+    set("Int: Maximum Parameter Rate", 0.0F); // every change of the table goes through
+    const Case cases[] = {
+        {"a signed number", "SysCom: Master Key Shift", "+12", 1, "+12"},
+        {"a negative number", "SysCom: Master Key Shift", "-3", 1, "-3"},
+        {"a value name without case", "SysCom: EQ Switch", "on", 1, "On"},
+        {"a word that is no value", "SysCom: EQ Switch", "maybe", 0, "On"},
+        {"an empty text", "SysCom: Master Key Shift", "", 0, "-3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::array<char, 32> typed{};
+        std::snprintf(typed.data(), typed.size(), "%s", c.typed);
+        EXPECT_EQ(dispatch(vst::effString2Parameter, index(c.parameter), 0, typed.data()),
+                  c.answer);
+        EXPECT_EQ(text(vst::effGetParamDisplay, index(c.parameter)), c.shown);
+    }
+    EXPECT_EQ(dispatch(vst::effString2Parameter, 0, 0, nullptr), 1);
+    EXPECT_EQ(dispatch(vst::effString2Parameter, 6002, 0, nullptr), 0);
+    // The changes went the way of any host change: the last one reaches the instrument.
+    EXPECT_FALSE(block().empty());
 }
 
 TEST_F(EffectTest, HostPathsAllocateNothing) {
