@@ -362,10 +362,17 @@ TEST_F(EditorWindowTest, WorksInsideAThirtyTwoBitParent) {
 
 TEST_F(EditorWindowTest, FiftyOpenCloseCyclesLeaveNothingBehind) {
     const Window parent = makeParent();
+    // The pixels go through one shared-memory segment where the server offers it.
+    int opcode = 0;
+    int event = 0;
+    int error = 0;
+    const std::size_t segments =
+        XQueryExtension(display, "MIT-SHM", &opcode, &event, &error) != 0 ? 1U : 0U;
     auto cycle = [&] {
         auto window = platform::openEditorWindow(asParent(parent), view);
         ASSERT_NE(window, nullptr);
         ASSERT_EQ(children(parent).size(), 1U);
+        ASSERT_EQ(sharedSegments(), segments);
         window->idle();
     };
     cycle(); // Xlib and the C library allocate some things once per process

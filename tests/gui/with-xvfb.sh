@@ -3,6 +3,8 @@
 # The server picks a free display number and writes it once it accepts connections
 # (-displayfd), so nothing waits a fixed time and parallel tests do not collide.
 # Usage: with-xvfb.sh COMMAND [ARGUMENTS...]
+# HALYARD_XVFB_ARGS adds server options, e.g. "-extension MIT-SHM" for a server without shared
+# memory.
 set -euo pipefail
 
 if ! command -v Xvfb >/dev/null; then
@@ -20,8 +22,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" \
-    2>"$work/xvfb.log" &
+# shellcheck disable=SC2086 # the options are words on purpose
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset ${HALYARD_XVFB_ARGS:-} \
+    3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 
 deadline=$((SECONDS + 20))
