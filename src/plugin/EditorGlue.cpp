@@ -27,6 +27,11 @@ EditorGlue::~EditorGlue() {
     close();
 }
 
+void EditorGlue::setFactory(EditorViewFactory factory) noexcept {
+    close();
+    factory_ = factory;
+}
+
 bool EditorGlue::makeView() noexcept {
     if (view_ != nullptr) {
         return true;

@@ -48,6 +48,8 @@ public:
     EditorGlue& operator=(EditorGlue&&) = delete;
 
     [[nodiscard]] bool available() const noexcept { return factory_ != nullptr; }
+    // [host interface thread] Closes an open window first.
+    void setFactory(EditorViewFactory factory) noexcept;
 
     // [host interface thread] The size of the view; the rectangle stays valid until the next
     // call. Makes the view when there is none yet, since hosts ask before they open.

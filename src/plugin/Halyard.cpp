@@ -291,4 +291,27 @@ bool Halyard::string2parameter(std::int32_t index, char* text) noexcept {
     return true;
 }
 
+// ---- Editor ----
+
+void Halyard::setEditorFactory(EditorViewFactory factory) noexcept {
+    editor_.setFactory(factory);
+    hasEditor(editor_.available());
+}
+
+bool Halyard::editGetRect(vst::ERect** rect) noexcept {
+    return editor_.getRect(rect);
+}
+
+bool Halyard::editOpen(void* parent) noexcept {
+    return editor_.open(parent);
+}
+
+void Halyard::editClose() noexcept {
+    editor_.close();
+}
+
+void Halyard::editIdle() noexcept {
+    editor_.idle();
+}
+
 } // namespace halyard::plugin

@@ -2,6 +2,7 @@
 
 #include "device/RolandVSynthXT.h"
 #include "platform/TickClock.h"
+#include "plugin/EditorGlue.h"
 #include "plugin/OutgoingQueue.h"
 #include "plugin/SpinLock.h"
 #include "protocol/RolandFactory.h"
@@ -76,6 +77,16 @@ public:
     // its values.
     bool string2parameter(std::int32_t index, char* text) noexcept override;
 
+    // ---- Editor ----
+    // Offers an editor to the host when `factory` makes one (sets or clears the HasEditor
+    // flag); the window and the view live from effEditOpen to effEditClose.
+    void setEditorFactory(EditorViewFactory factory) noexcept;
+    // [host interface thread]
+    bool editGetRect(vst::ERect** rect) noexcept override;
+    bool editOpen(void* parent) noexcept override;
+    void editClose() noexcept override;
+    void editIdle() noexcept override;
+
     [[nodiscard]] const device::RolandVSynthXT& device() const noexcept { return device_; }
     [[nodiscard]] const OutgoingQueue& queue() const noexcept { return queue_; }
 
@@ -94,6 +105,10 @@ private:
     BlockEvents eventList_{};
     std::array<vst::VstMidiSysexEvent, OutgoingQueue::kCapacity> sysexEvents_{};
     std::array<vst::VstMidiEvent, OutgoingQueue::kCapacity> midiEvents_{};
+
+    // ---- Editor ----
+    // Last, so that it closes a window the host left open before anything it shows is gone.
+    EditorGlue editor_{*this, device_, nullptr};
 };
 
 } // namespace halyard::plugin
