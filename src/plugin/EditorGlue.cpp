@@ -6,6 +6,8 @@
 #include "platform/EditorWindow.h"
 #include "vst/EffectBase.h"
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace halyard::plugin {
@@ -96,14 +98,15 @@ void EditorGlue::beginEdit(std::size_t index) noexcept {
 }
 
 void EditorGlue::performEdit(std::size_t index, float normalized) noexcept {
-    if (!isIndex(index)) {
+    if (!isIndex(index) || std::isnan(normalized)) {
         return;
     }
-    // The value goes the way of any host change (range checks, the rate, the ring); the host
-    // then records it for automation.
-    const auto hostIndex = static_cast<std::int32_t>(index);
-    effect_.setParameter(hostIndex, normalized);
-    notify(vst::audioMasterAutomate, index, effect_.getParameter(hostIndex));
+    const float value = std::clamp(normalized, 0.0F, 1.0F);
+    // The value goes the way of any host change (the change test, the rate, the ring). The host
+    // records the value the user asked for: the effect may hold a change back for the rate of
+    // the link, and automation played back later must ask for the same value again.
+    effect_.setParameter(static_cast<std::int32_t>(index), value);
+    notify(vst::audioMasterAutomate, index, value);
 }
 
 void EditorGlue::endEdit(std::size_t index) noexcept {

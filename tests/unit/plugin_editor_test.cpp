@@ -86,7 +86,7 @@ TEST_F(EditorGlueTest, AnEditGestureSetsTheParameterAndTellsTheHost) {
 
     host.clear();
     gEditorHost->beginEdit(at);
-    gEditorHost->performEdit(at, 1.0F);
+    gEditorHost->performEdit(at, 1.5F); // brought into the range like a host's value
     gEditorHost->endEdit(at);
     EXPECT_EQ(effect.getParameter(shift), 1.0F);
     EXPECT_EQ(gEditorHost->value(at), 1.0F);
