@@ -167,6 +167,20 @@ TEST_F(ModuleTest, AChangeReachesTheMidiOutputEndToEnd) {
     EXPECT_STREQ(value.data(), "+24");
 }
 
+TEST_F(ModuleTest, ATypedValueReachesTheMidiOutput) {
+    open();
+    effect->setParameter(effect, 0, 0.0F); // no rate limit
+    EXPECT_EQ(block(), std::vector<std::string>{});
+    const std::int32_t shift = indexOf("SysCom: Master Key Shift");
+    std::array<char, 16> typed{"-12"};
+    EXPECT_EQ(dispatch(vst::effString2Parameter, shift, 0, typed.data()), 1);
+    EXPECT_EQ(text(vst::effGetParamDisplay, shift), "-12");
+    EXPECT_EQ(block(), std::vector<std::string>{"0: F0 41 10 00 53 12 02 00 00 04 34 46 F7"});
+    std::array<char, 16> nonsense{"lots"};
+    EXPECT_EQ(dispatch(vst::effString2Parameter, shift, 0, nonsense.data()), 0);
+    EXPECT_EQ(text(vst::effGetParamDisplay, shift), "-12");
+}
+
 } // namespace
 } // namespace halyard::test
 
