@@ -10,6 +10,7 @@
 #include <X11/extensions/XShm.h>
 #include <X11/keysym.h>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
@@ -251,7 +252,9 @@ public:
         }
         XMapWindow(display_, window_);
         XSync(display_, False);
-        if (ErrorFilter::takeError(display_) || pipe(wakePipe_.data()) != 0) {
+        // Non-blocking: a host that idles faster than the thread drains must never wait here.
+        if (ErrorFilter::takeError(display_) ||
+            pipe2(wakePipe_.data(), O_CLOEXEC | O_NONBLOCK) != 0) {
             return false;
         }
         thread_ = std::thread([this] { run(); });
@@ -288,8 +291,8 @@ private:
             poll(waits.data(), waits.size(), kUpdateMilliseconds);
             if ((waits[1].revents & POLLIN) != 0) {
                 std::array<char, 64> drained{};
-                [[maybe_unused]] const ssize_t n =
-                    read(wakePipe_[0], drained.data(), drained.size());
+                while (read(wakePipe_[0], drained.data(), drained.size()) > 0) {
+                }
             }
         }
     }
