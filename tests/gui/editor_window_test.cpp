@@ -358,6 +358,10 @@ TEST_F(EditorWindowTest, WorksInsideAThirtyTwoBitParent) {
     EXPECT_TRUE(waitFor([&] { return showsPattern(child); }));
     host.performEdit(0, 1.0F);
     EXPECT_TRUE(waitFor([&] { return pixel(child, 300, 5) == TestEditorView::kBar; }));
+    const std::string path =
+        std::string(HALYARD_GUI_OUTPUT_DIR) + "/editor-window-32bit-parent.png";
+    EXPECT_TRUE(writePng(path, TestEditorView::kWidth, TestEditorView::kHeight,
+                         capture(child, TestEditorView::kWidth, TestEditorView::kHeight)));
 }
 
 TEST_F(EditorWindowTest, FiftyOpenCloseCyclesLeaveNothingBehind) {
