@@ -1,10 +1,9 @@
 // The X11 editor window on a real (virtual) X server, with the test double of the editor: what
 // it draws reaches the screen, clicks and drags become edit gestures, and the window survives a
 // host that destroys its parent first, a 32-bit parent and many open/close cycles.
-#include "editor/EditorHost.h"
-#include "params/ParameterValueBits.h"
 #include "platform/EditorWindow.h"
 #include "support/Png.h"
+#include "support/RecordingEditorHost.h"
 #include "support/TestEditorView.h"
 
 // GoogleTest before Xlib, whose None and Bool macros would rewrite GoogleTest's own names.
@@ -15,14 +14,12 @@
 
 #include <malloc.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -45,56 +42,6 @@ bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds deadli
     }
     return true;
 }
-
-// A test double of the effect's EditorHost: one parameter, and every notification recorded as
-// a line ("begin 0", "perform 0 0.50", "end 0").
-class RecordingEditorHost final : public editor::EditorHost {
-public:
-    [[nodiscard]] std::size_t parameterCount() const noexcept override { return 1; }
-    [[nodiscard]] const params::ParameterValue&
-    parameter(std::size_t /*index*/) const noexcept override {
-        return parameter_;
-    }
-    [[nodiscard]] float value(std::size_t /*index*/) const noexcept override {
-        return value_.load();
-    }
-    void beginEdit(std::size_t index) noexcept override { note("begin " + std::to_string(index)); }
-    void performEdit(std::size_t index, float normalized) noexcept override {
-        value_.store(normalized);
-        std::array<char, 32> text{};
-        std::snprintf(text.data(), text.size(), "perform %zu %.2f", index,
-                      static_cast<double>(normalized));
-        note(text.data());
-    }
-    void endEdit(std::size_t index) noexcept override { note("end " + std::to_string(index)); }
-
-    [[nodiscard]] std::vector<std::string> lines() const {
-        const std::lock_guard<std::mutex> guard(mutex_);
-        return lines_;
-    }
-    [[nodiscard]] bool ended(std::size_t count) const {
-        std::size_t ends = 0;
-        for (const std::string& line : lines()) {
-            ends += line.rfind("end", 0) == 0 ? 1U : 0U;
-        }
-        return ends >= count;
-    }
-
-private:
-    void note(const std::string& line) noexcept {
-        try {
-            const std::lock_guard<std::mutex> guard(mutex_);
-            lines_.push_back(line);
-        } catch (...) {
-        }
-    }
-
-    params::ParameterValueBits parameter_{
-        params::kStatusNone, 0, 1, "Test", "", 0, nullptr, 7, 0, 0, 127};
-    std::atomic<float> value_{0.0F};
-    mutable std::mutex mutex_;
-    std::vector<std::string> lines_;
-};
 
 int gForeignErrors = 0;
 int countForeignErrors(Display* /*display*/, XErrorEvent* /*event*/) {
