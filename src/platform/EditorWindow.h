@@ -33,6 +33,10 @@ public:
     // [any thread] False once the host destroyed the parent window: the window then draws
     // nothing and waits to be closed.
     [[nodiscard]] virtual bool parentAlive() const noexcept = 0;
+    // [any thread] The size the window shows, which follows the view's: a host asks for it while
+    // the view belongs to the editor thread.
+    [[nodiscard]] virtual int width() const noexcept = 0;
+    [[nodiscard]] virtual int height() const noexcept = 0;
 };
 
 // Opens a window inside `parent` (an X11 Window id on Linux, an HWND on Windows) showing `view`,

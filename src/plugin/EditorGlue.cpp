@@ -53,8 +53,12 @@ bool EditorGlue::getRect(vst::ERect** rect) noexcept {
     if (!makeView()) {
         return false;
     }
-    // Before the window opens the view is only read here, on the thread that opens it.
-    rect_ = {0, 0, toEdge(view_->height()), toEdge(view_->width())};
+    // Once the window is open the view belongs to the editor thread; the window tells its size.
+    if (window_ != nullptr) {
+        rect_ = {0, 0, toEdge(window_->height()), toEdge(window_->width())};
+    } else {
+        rect_ = {0, 0, toEdge(view_->height()), toEdge(view_->width())};
+    }
     *rect = &rect_;
     return true;
 }

@@ -188,6 +188,8 @@ TEST_F(EditorWindowTest, ShowsTheViewAndWritesAScreenshot) {
     EXPECT_EQ(attributes.width, TestEditorView::kWidth);
     EXPECT_EQ(attributes.height, TestEditorView::kHeight);
     EXPECT_EQ(attributes.depth, 24);
+    EXPECT_EQ(window->width(), TestEditorView::kWidth);
+    EXPECT_EQ(window->height(), TestEditorView::kHeight);
     EXPECT_TRUE(waitFor([&] { return showsPattern(child); }));
 
     // A change of the value reaches the screen without any idle call: the bar fills up to it.

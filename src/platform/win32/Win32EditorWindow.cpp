@@ -148,6 +148,9 @@ public:
     void idle() noexcept override {}
 
     [[nodiscard]] bool parentAlive() const noexcept override { return window_ != nullptr; }
+    // The window and the view share the host's thread here.
+    [[nodiscard]] int width() const noexcept override { return width_; }
+    [[nodiscard]] int height() const noexcept override { return height_; }
 
 private:
     static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam,

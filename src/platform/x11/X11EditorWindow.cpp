@@ -227,6 +227,8 @@ public:
         colormap_ = XCreateColormap(display_, XRootWindow(display_, screen), visual_, AllocNone);
         width_ = std::max(1, view_.width());
         height_ = std::max(1, view_.height());
+        shownWidth_.store(width_, std::memory_order_relaxed);
+        shownHeight_.store(height_, std::memory_order_relaxed);
 
         XSetWindowAttributes attributes{};
         attributes.colormap = colormap_;
@@ -265,6 +267,12 @@ public:
 
     [[nodiscard]] bool parentAlive() const noexcept override {
         return windowAlive_.load(std::memory_order_relaxed);
+    }
+    [[nodiscard]] int width() const noexcept override {
+        return shownWidth_.load(std::memory_order_relaxed);
+    }
+    [[nodiscard]] int height() const noexcept override {
+        return shownHeight_.load(std::memory_order_relaxed);
     }
 
 private:
@@ -423,6 +431,8 @@ private:
         freeImage();
         width_ = std::max(1, view_.width());
         height_ = std::max(1, view_.height());
+        shownWidth_.store(width_, std::memory_order_relaxed);
+        shownHeight_.store(height_, std::memory_order_relaxed);
         XResizeWindow(display_, window_, static_cast<unsigned>(width_),
                       static_cast<unsigned>(height_));
         if (makeImage()) {
@@ -541,6 +551,8 @@ private:
     std::array<int, 2> wakePipe_{-1, -1};
     std::atomic<bool> stop_{false};
     std::atomic<bool> windowAlive_{true};
+    std::atomic<int> shownWidth_{0};
+    std::atomic<int> shownHeight_{0};
     std::thread thread_;
 };
 
