@@ -4,10 +4,25 @@
 # also with no idle calls at all; a parent destroyed before effEditClose, with and without an
 # idle call in between, leaves the host running; a 32-bit parent works; 50 open/close cycles
 # leave no window, open file or heap behind.
-# Usage: host-editor-test.sh HALYARD-HOST MODULE
+# Usage: host-editor-test.sh [--test-view] [--click X,Y] [--drag X1,X2,Y] HALYARD-HOST MODULE
+#   --test-view  the module shows the test double of the editor (TestEditorView): the values of
+#                the click and the drag are checked exactly, not only their order
+#   --click, --drag  where to click and drag in the editor (defaults: 80,100 and 40,280,150),
+#                for an editor whose controls sit elsewhere
 # Exits 77 (skipped) when the module offers no editor.
 set -euo pipefail
 
+test_view=false
+click_x=80 click_y=100 drag_from=40 drag_to=280 drag_y=150
+while [ $# -gt 2 ]; do
+    case "$1" in
+    --test-view) test_view=true ;;
+    --click) IFS=, read -r click_x click_y <<<"$2" && shift ;;
+    --drag) IFS=, read -r drag_from drag_to drag_y <<<"$2" && shift ;;
+    *) echo "unknown option $1" >&2 && exit 2 ;;
+    esac
+    shift
+done
 host=$1
 module=$2
 work=$(mktemp -d)
@@ -75,30 +90,37 @@ start gesture --no-idle
 wait_for "$work/gesture.log" '^editor open'
 child=$(editor_child "$work/gesture.log")
 [ -n "$child" ] || fail "no editor window inside the host's window"
-xdotool mousemove --sync --window "$child" 80 100 click 1
+xdotool mousemove --sync --window "$child" "$click_x" "$click_y" click 1
 wait_for "$work/gesture.log" '^end edit' 1
-xdotool mousemove --sync --window "$child" 40 150 mousedown 1 \
-    mousemove --sync --window "$child" 160 150 mousemove --sync --window "$child" 280 150 mouseup 1
+xdotool mousemove --sync --window "$child" "$drag_from" "$drag_y" mousedown 1 \
+    mousemove --sync --window "$child" $(((drag_from + drag_to) / 2)) "$drag_y" \
+    mousemove --sync --window "$child" "$drag_to" "$drag_y" mouseup 1
 wait_for "$work/gesture.log" '^end edit' 2
 stop
 grep -E '^(begin edit|automate|end edit)' "$work/gesture.log" >"$work/gestures"
-index=$(sed -n '1s/^begin edit //p' "$work/gestures")
-[ -n "$index" ] || fail "the first notification is no begin edit"
-# The click: pressed and released at x = 80 of 0..319.
-expected_click="begin edit $index
+# Each gesture: begin edit, at least one value, end edit, all of one parameter.
+awk '
+    /^begin edit/ { if (open) bad = "a gesture began inside another"; open = 1; index_ = $3; values = 0; next }
+    /^automate/   { if (!open) bad = "a value outside a gesture"; else if ($2 != index_) bad = "a value of another parameter"; values++; next }
+    /^end edit/   { if (!open || $3 != index_) bad = "an end without its begin"; else if (values == 0) bad = "a gesture without a value"; open = 0; gestures++ }
+    END { if (open) bad = "a gesture without an end"; if (bad != "") { print bad; exit 1 } if (gestures != 2) { print gestures " gestures"; exit 1 } }
+' "$work/gestures" >"$work/order" || fail "the notifications are out of order: $(cat "$work/order")"
+if $test_view; then
+    index=$(sed -n '1s/^begin edit //p' "$work/gestures")
+    # The click: pressed and released at x = 80 of 0..319.
+    expected_click="begin edit $index
 automate $index 0.250784
 automate $index 0.250784
 end edit $index"
-[ "$(head -4 "$work/gestures")" = "$expected_click" ] ||
-    fail "the click's notifications are $(head -4 "$work/gestures" | tr '\n' '|')"
-# The drag: begin, values that rise to x = 280 of 0..319, end, all of one parameter.
-tail -n +5 "$work/gestures" >"$work/drag"
-[ "$(head -1 "$work/drag")" = "begin edit $index" ] || fail "the drag starts with $(head -1 "$work/drag")"
-[ "$(tail -1 "$work/drag")" = "end edit $index" ] || fail "the drag ends with $(tail -1 "$work/drag")"
-[ "$(tail -2 "$work/drag" | head -1)" = "automate $index 0.877743" ] ||
-    fail "the drag's last value is $(tail -2 "$work/drag" | head -1)"
-[ "$(grep -c "^automate $index " "$work/drag")" -ge 3 ] || fail "the drag moved no value between"
-sort -c -g -k3 <(grep '^automate' "$work/drag") || fail "the drag's values do not rise"
+    [ "$(head -4 "$work/gestures")" = "$expected_click" ] ||
+        fail "the click's notifications are $(head -4 "$work/gestures" | tr '\n' '|')"
+    # The drag: values that rise to x = 280 of 0..319, with at least one between.
+    tail -n +5 "$work/gestures" >"$work/drag"
+    [ "$(tail -2 "$work/drag" | head -1)" = "automate $index 0.877743" ] ||
+        fail "the drag's last value is $(tail -2 "$work/drag" | head -1)"
+    [ "$(grep -c "^automate $index " "$work/drag")" -ge 3 ] || fail "the drag moved no value between"
+    sort -c -g -k3 <(grep '^automate' "$work/drag") || fail "the drag's values do not rise"
+fi
 echo "ok: click and drag without idle calls"
 
 # ---- the parent destroyed before effEditClose
