@@ -72,8 +72,10 @@ void deliver(Halyard& effect, Script& script) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    platform::ManualClock clock;
-    Halyard effect(&quietHost, clock);
+    // One effect for every input: building the map under the sanitizers takes far longer than a
+    // run, and a host keeps its effect across many event lists too.
+    static platform::ManualClock clock;
+    static Halyard effect(&quietHost, clock);
     effect.setParameter(static_cast<std::int32_t>(device::kMidiLink), 1.0F);
     std::array<float, 16 * 255> audio{};
     std::array<float*, 2> channels{audio.data(), audio.data()};

@@ -26,7 +26,7 @@ esac
 packages=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686
     binutils-mingw-w64-x86-64)
 if $test; then
-    packages+=(wine64 googletest)
+    packages+=(wine64 googletest xvfb)
 fi
 scripts/setup.sh "${packages[@]}"
 

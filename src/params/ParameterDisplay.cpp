@@ -2,6 +2,7 @@
 
 #include "params/Format.h"
 #include "params/Text.h"
+#include "params/TextRead.h"
 
 #include <stdexcept>
 
@@ -37,6 +38,19 @@ int ParameterDisplay::formatNormalized(std::size_t capacity, char* buffer,
 
 int ParameterDisplay::valueCount() const noexcept {
     return 0;
+}
+
+bool ParameterDisplay::readValue(std::string_view text, double& value, bool& named) const noexcept {
+    if (!readDecimal(trimmed(text), value)) {
+        return false;
+    }
+    named = false;
+    return true;
+}
+
+double ParameterDisplay::shownValue(float normalized) const noexcept {
+    // The plain display formats the normalized value itself.
+    return static_cast<double>(normalized);
 }
 
 std::string ParameterDisplay::describe() const {

@@ -28,6 +28,16 @@ public:
     [[nodiscard]] virtual int valueCount() const noexcept;
     [[nodiscard]] virtual std::string describe() const;
 
+    // Reads a text this display could have written and answers its value on the display's own
+    // scale: the number it shows, or the key of a value name, in which case `named` is set and
+    // the value must be met exactly (a name stands for one value, never for its neighbours).
+    // Names compare without case. Answers false, and changes nothing, for any other text.
+    // Allocates nothing.
+    virtual bool readValue(std::string_view text, double& value, bool& named) const noexcept;
+    // The value on the display's own scale that a normalized value shows, before names replace
+    // it. Never decreases as `normalized` grows, which is what lets a text be searched for.
+    [[nodiscard]] virtual double shownValue(float normalized) const noexcept;
+
     [[nodiscard]] const std::string& format() const noexcept { return format_; }
     [[nodiscard]] const std::string& displayName() const noexcept { return displayName_; }
 

@@ -4,6 +4,7 @@
 #include "params/Format.h"
 #include "params/Numeric.h"
 #include "params/Text.h"
+#include "params/TextRead.h"
 
 #include <limits>
 #include <stdexcept>
@@ -42,6 +43,7 @@ ParameterDisplayBigInteger::ParameterDisplayBigInteger(std::string_view displayN
     const FormatConversion conversion = inspectFormat(format);
     wideFormat_ = conversion.longLong;
     signedFormat_ = conversion.conversion == 'd' || conversion.conversion == 'i';
+    hexFormat_ = conversion.conversion == 'x' || conversion.conversion == 'X';
 }
 
 std::int64_t ParameterDisplayBigInteger::valueOf(float normalized) const noexcept {
@@ -83,6 +85,45 @@ int ParameterDisplayBigInteger::valueCount() const noexcept {
         return 0;
     }
     return static_cast<int>(low32(span / divisor + 1));
+}
+
+bool ParameterDisplayBigInteger::readValue(std::string_view text, double& value,
+                                           bool& named) const noexcept {
+    const std::string_view bare = trimmed(text);
+    if (const std::int64_t* key = findKeyByName(valueNames_, bare)) {
+        value = static_cast<double>(*key);
+        named = true;
+        return true;
+    }
+    const int count = valueCount();
+    if (count > 0 && valueNames_.size() >= static_cast<std::size_t>(count)) {
+        return false;
+    }
+    if (hexFormat_) {
+        std::uint64_t read = 0;
+        if (!readHex(bare, read)) {
+            return false;
+        }
+        value = static_cast<double>(read);
+    } else if (inspectFormat(format()).conversion == 'o' || !readDecimal(bare, value)) {
+        // Octal is written by no display of the instrument, so it is not read either.
+        return false;
+    }
+    named = false;
+    return true;
+}
+
+double ParameterDisplayBigInteger::shownValue(float normalized) const noexcept {
+    const std::int64_t n = valueOf(normalized);
+    if (wideFormat_) {
+        return static_cast<double>(n);
+    }
+    // What a 32-bit conversion prints of it, as formatNormalized hands it over.
+    const std::uint32_t low = low32(n);
+    if (signedFormat_) {
+        return static_cast<double>(static_cast<std::int32_t>(low));
+    }
+    return static_cast<double>(low);
 }
 
 std::string ParameterDisplayBigInteger::describe() const {

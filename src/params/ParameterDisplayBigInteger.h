@@ -22,6 +22,8 @@ public:
                          float normalized) const noexcept override;
     [[nodiscard]] int valueCount() const noexcept override;
     [[nodiscard]] std::string describe() const override;
+    bool readValue(std::string_view text, double& value, bool& named) const noexcept override;
+    [[nodiscard]] double shownValue(float normalized) const noexcept override;
 
     [[nodiscard]] std::int64_t valueOf(float normalized) const noexcept;
 
@@ -36,6 +38,7 @@ private:
     ValueNames<std::int64_t> valueNames_;
     bool wideFormat_;   // the format takes a long long
     bool signedFormat_; // the conversion is %d or %i
+    bool hexFormat_;    // the conversion is %x or %X
 };
 
 } // namespace halyard::params

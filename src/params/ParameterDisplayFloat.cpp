@@ -3,6 +3,7 @@
 #include "params/DescribeNames.h"
 #include "params/Numeric.h"
 #include "params/Text.h"
+#include "params/TextRead.h"
 
 namespace halyard::params {
 
@@ -39,6 +40,29 @@ int ParameterDisplayFloat::valueCount() const noexcept {
     const double steps = (static_cast<double>(maximum_) - static_cast<double>(minimum_)) /
                          static_cast<double>(step_);
     return static_cast<int>(low32(std::int64_t{truncSaturating<std::int32_t>(steps)} + 1));
+}
+
+bool ParameterDisplayFloat::readValue(std::string_view text, double& value,
+                                      bool& named) const noexcept {
+    const std::string_view bare = trimmed(text);
+    if (const float* key = findKeyByName(valueNames_, bare)) {
+        value = static_cast<double>(*key);
+        named = true;
+        return true;
+    }
+    const int count = valueCount();
+    if (count > 0 && valueNames_.size() >= static_cast<std::size_t>(count)) {
+        return false;
+    }
+    if (!readDecimal(bare, value)) {
+        return false;
+    }
+    named = false;
+    return true;
+}
+
+double ParameterDisplayFloat::shownValue(float normalized) const noexcept {
+    return static_cast<double>(valueOf(normalized));
 }
 
 std::string ParameterDisplayFloat::describe() const {

@@ -17,6 +17,8 @@ public:
                          float normalized) const noexcept override;
     [[nodiscard]] int valueCount() const noexcept override;
     [[nodiscard]] std::string describe() const override;
+    bool readValue(std::string_view text, double& value, bool& named) const noexcept override;
+    [[nodiscard]] double shownValue(float normalized) const noexcept override;
 
     [[nodiscard]] float valueOf(float normalized) const noexcept;
 

@@ -4,6 +4,7 @@
 #include "params/Format.h"
 #include "params/Numeric.h"
 #include "params/Text.h"
+#include "params/TextRead.h"
 
 #include <limits>
 #include <stdexcept>
@@ -31,7 +32,7 @@ ParameterDisplayInteger::ParameterDisplayInteger(std::string_view displayName,
                                                  std::int32_t maximum, std::int32_t step,
                                                  const Names& valueNames)
     : ParameterDisplay(displayName, format, Unchecked{}), minimum_(minimum), maximum_(maximum),
-      step_(step), valueNames_(valueNames) {
+      step_(step), valueNames_(valueNames), conversion_(inspectFormat(format).conversion) {
     if (!formatTakesOne(format, kIntConversions, false)) {
         throw std::invalid_argument("display " + std::string(displayName) +
                                     ": format must take one int");
@@ -68,6 +69,59 @@ int ParameterDisplayInteger::formatNormalized(std::size_t capacity, char* buffer
 int ParameterDisplayInteger::valueCount() const noexcept {
     const std::int64_t divisor = step_ == 0 ? 1 : step_;
     return static_cast<int>(low32((std::int64_t{maximum_} - std::int64_t{minimum_}) / divisor + 1));
+}
+
+bool ParameterDisplayInteger::readValue(std::string_view text, double& value,
+                                        bool& named) const noexcept {
+    const std::string_view bare = trimmed(text);
+    // Some names read as numbers the display also shows ("1" is both the number 1 and the name
+    // of a whole note among the note values). The same text then stands for two values; the
+    // plain number wins, since numbers are the scale the display shows everywhere else.
+    double number = 0.0;
+    if (conversion_ != 'c' && readDecimal(bare, number) && showsAsNumber(number)) {
+        value = number;
+        named = false;
+        return true;
+    }
+    if (const std::int32_t* key = findKeyByName(valueNames_, bare)) {
+        value = static_cast<double>(*key);
+        named = true;
+        return true;
+    }
+    if (conversion_ == 'c') {
+        // The character itself, untrimmed: "%c" of 32 shows a space.
+        if (text.size() != 1) {
+            return false;
+        }
+        value = static_cast<double>(static_cast<unsigned char>(text.front()));
+        named = false;
+        return true;
+    }
+    // A display that names every value never shows a number, so a number means none of them.
+    const int count = valueCount();
+    if (count > 0 && valueNames_.size() >= static_cast<std::size_t>(count)) {
+        return false;
+    }
+    if (!readDecimal(bare, value)) {
+        return false;
+    }
+    named = false;
+    return true;
+}
+
+bool ParameterDisplayInteger::showsAsNumber(double number) const noexcept {
+    if (!(number >= static_cast<double>(minimum_) && number <= static_cast<double>(maximum_))) {
+        return false;
+    }
+    const auto n = static_cast<std::int32_t>(number);
+    if (static_cast<double>(n) != number || (step_ > 1 && n % step_ != 0)) {
+        return false;
+    }
+    return valueNames_.find(n) == nullptr;
+}
+
+double ParameterDisplayInteger::shownValue(float normalized) const noexcept {
+    return static_cast<double>(valueOf(normalized));
 }
 
 std::string ParameterDisplayInteger::describe() const {

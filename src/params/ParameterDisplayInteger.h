@@ -21,6 +21,8 @@ public:
                          float normalized) const noexcept override;
     [[nodiscard]] int valueCount() const noexcept override;
     [[nodiscard]] std::string describe() const override;
+    bool readValue(std::string_view text, double& value, bool& named) const noexcept override;
+    [[nodiscard]] double shownValue(float normalized) const noexcept override;
 
     // The integer a normalized value shows, before names are looked up.
     [[nodiscard]] std::int32_t valueOf(float normalized) const noexcept;
@@ -33,10 +35,15 @@ public:
     }
 
 private:
+    // True when the display writes this number as a number: a value of its range that has no
+    // name.
+    [[nodiscard]] bool showsAsNumber(double number) const noexcept;
+
     std::int32_t minimum_;
     std::int32_t maximum_;
     std::int32_t step_;
     ValueNames<std::int32_t> valueNames_;
+    char conversion_; // the format's conversion letter: 'd', 'i' or 'c'
 };
 
 } // namespace halyard::params

@@ -1,7 +1,9 @@
 #include "params/ParameterValue.h"
 
+#include "params/NearestStep.h"
 #include "params/ParameterDisplay.h"
 #include "params/Text.h"
+#include "params/TextRead.h"
 
 #include <cmath>
 #include <cstring>
@@ -56,6 +58,34 @@ int ParameterValue::formatNormalized(std::size_t capacity, char* buffer,
         return display_->formatNormalized(capacity, buffer, normalized);
     }
     return formatText(capacity, buffer, "%f", static_cast<double>(normalized));
+}
+
+bool ParameterValue::parseText(std::string_view text, float& normalized) const noexcept {
+    double target = 0.0;
+    if (display_ == nullptr) {
+        // The text is the normalized value itself ("%f").
+        if (!readDecimal(trimmed(text), target)) {
+            return false;
+        }
+        normalized = static_cast<float>(target < 0.0 ? 0.0 : target > 1.0 ? 1.0 : target);
+        return true;
+    }
+    bool named = false;
+    if (!display_->readValue(text, target, named)) {
+        return false;
+    }
+    // No integer range here: the search walks the 2^24 steps of a float's mantissa over 0..1.
+    constexpr std::uint64_t kSteps = std::uint64_t{1} << 24U;
+    const auto at = [](std::uint64_t step) {
+        return static_cast<float>(static_cast<double>(step) / static_cast<double>(kSteps));
+    };
+    const auto shown = [&](std::uint64_t step) { return display_->shownValue(at(step)); };
+    const std::uint64_t step = nearestStep(kSteps, target, shown);
+    if (named && !(shown(step) == target)) {
+        return false;
+    }
+    normalized = at(step);
+    return true;
 }
 
 bool ParameterValue::wouldChange(float normalized) const noexcept {

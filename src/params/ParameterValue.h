@@ -51,6 +51,12 @@ public:
     // The text a value would show, without storing it.
     virtual int formatNormalized(std::size_t capacity, char* buffer,
                                  float normalized) const noexcept;
+    // Reads a text typed for this parameter, written the way its display writes values (a
+    // number with sign and decimals, a value name without case, hex digits, a character), and
+    // answers the normalized value whose display shows it; for a number between two values the
+    // nearest one. Answers false and leaves `normalized` alone for a text that means no value.
+    // Allocates nothing.
+    virtual bool parseText(std::string_view text, float& normalized) const noexcept;
     [[nodiscard]] virtual bool wouldChange(float normalized) const noexcept;
     [[nodiscard]] virtual float storedNormalized() const noexcept;
     [[nodiscard]] virtual bool isUnset() const noexcept;

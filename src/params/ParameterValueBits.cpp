@@ -1,7 +1,10 @@
 #include "params/ParameterValueBits.h"
 
+#include "params/NearestStep.h"
 #include "params/Numeric.h"
+#include "params/ParameterDisplay.h"
 #include "params/Text.h"
+#include "params/TextRead.h"
 
 namespace halyard::params {
 
@@ -70,6 +73,37 @@ float ParameterValueBits::normalizedOf(std::uint32_t value) const noexcept {
 
 std::uint32_t ParameterValueBits::clampToRange(std::uint32_t value) const noexcept {
     return value < minimum_ ? minimum_ : value > maximum_ ? maximum_ : value;
+}
+
+double ParameterValueBits::shownValue(float normalized) const noexcept {
+    if (display() != nullptr) {
+        return display()->shownValue(normalized);
+    }
+    return static_cast<double>(static_cast<int>(toInteger(normalized)));
+}
+
+bool ParameterValueBits::parseText(std::string_view text, float& normalized) const noexcept {
+    double target = 0.0;
+    bool named = false;
+    if (display() != nullptr) {
+        if (!display()->readValue(text, target, named)) {
+            return false;
+        }
+    } else if (!readDecimal(trimmed(text), target)) {
+        return false;
+    }
+    if (maximum_ <= minimum_) {
+        return false; // a range of one value has no normalized scale to map onto
+    }
+    const auto shown = [&](std::uint64_t step) {
+        return shownValue(normalizedOf(minimum_ + static_cast<std::uint32_t>(step)));
+    };
+    const std::uint64_t step = nearestStep(maximum_ - minimum_, target, shown);
+    if (named && !(shown(step) == target)) {
+        return false; // the name belongs to a value this parameter cannot reach
+    }
+    normalized = normalizedOf(minimum_ + static_cast<std::uint32_t>(step));
+    return true;
 }
 
 void ParameterValueBits::setNormalized(float normalized) noexcept {

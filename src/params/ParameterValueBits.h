@@ -20,6 +20,8 @@ public:
     void setInteger(std::uint32_t value) noexcept;
     int formatNormalized(std::size_t capacity, char* buffer,
                          float normalized) const noexcept override;
+    // Searches the integers of the range, so the answer is always one the instrument can hold.
+    bool parseText(std::string_view text, float& normalized) const noexcept override;
     [[nodiscard]] bool wouldChange(float normalized) const noexcept override;
     int encodeData(std::size_t capacity, std::uint8_t* buffer,
                    std::uint32_t extra) const noexcept override;
@@ -58,6 +60,9 @@ public:
     void setStep(std::uint32_t step) noexcept { step_ = step; }
 
 private:
+    // The number the display (or "%d" without one) shows for a normalized value.
+    [[nodiscard]] double shownValue(float normalized) const noexcept;
+
     // Read by any host thread while the parameter thread writes it: see ParameterValue.
     std::atomic<std::uint32_t> intValue_;
     std::uint32_t default_;

@@ -1,6 +1,7 @@
 #include "plugin/Halyard.h"
 
 #include "device/Indices.h"
+#include "editor/Editor.h"
 #include "params/Text.h"
 #include "platform/Settings.h"
 
@@ -32,6 +33,16 @@ void copyChannel(const float* input, float* output, std::int32_t frames) noexcep
     std::memmove(output, input, static_cast<std::size_t>(frames) * sizeof(float));
 }
 
+// The editor window's contents. Building it can fail (memory): then there is no window, and the
+// host keeps its own view.
+std::unique_ptr<editor::EditorView> makeEditor(editor::EditorHost& host) {
+    try {
+        return std::make_unique<editor::Editor>(host);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
 } // namespace
 
 Halyard::Halyard(vst::HostCallback host, const platform::TickClock& clock,
@@ -47,6 +58,7 @@ Halyard::Halyard(vst::HostCallback host, const platform::TickClock& clock,
     params::copyText(programName_.size(), programName_.data(), kDefaultProgramName);
     device_.attachStatus(device::kReceive, &receiver_);
     device_.attachStatus(device::kMidiPort, &ports_);
+    setEditorFactory(&makeEditor);
 }
 
 // Waiting values live in the delivery's fixed arrays and go with it; the receiver goes before
@@ -308,6 +320,51 @@ void Halyard::sendWaitingMessages(std::int32_t sampleFrames) noexcept {
         }
     }
     sendVstEventsToHost(reinterpret_cast<vst::VstEvents*>(&eventList_));
+}
+
+// ---- Typed values ----
+
+bool Halyard::string2parameter(std::int32_t index, char* text) noexcept {
+    if (text == nullptr) {
+        return true; // the host only asks whether typed values are read
+    }
+    // A typed value is short; a text without its zero in reach is no value of any parameter.
+    constexpr std::size_t kTypedTextLimit = 256;
+    const void* end = std::memchr(text, '\0', kTypedTextLimit);
+    if (end == nullptr || !isIndex(index)) {
+        return false;
+    }
+    const std::string_view typed{text,
+                                 static_cast<std::size_t>(static_cast<const char*>(end) - text)};
+    float normalized = 0.0F;
+    if (!device_.parameter(static_cast<std::size_t>(index)).parseText(typed, normalized)) {
+        return false;
+    }
+    setParameter(index, normalized);
+    return true;
+}
+
+// ---- Editor ----
+
+void Halyard::setEditorFactory(EditorViewFactory factory) noexcept {
+    editor_.setFactory(factory);
+    hasEditor(editor_.available());
+}
+
+bool Halyard::editGetRect(vst::ERect** rect) noexcept {
+    return editor_.getRect(rect);
+}
+
+bool Halyard::editOpen(void* parent) noexcept {
+    return editor_.open(parent);
+}
+
+void Halyard::editClose() noexcept {
+    editor_.close();
+}
+
+void Halyard::editIdle() noexcept {
+    editor_.idle();
 }
 
 } // namespace halyard::plugin

@@ -4,6 +4,7 @@
 #include "platform/TickClock.h"
 #include "plugin/Delivery.h"
 #include "plugin/DirectPorts.h"
+#include "plugin/EditorGlue.h"
 #include "protocol/RolandFactory.h"
 #include "vst/EffectBaseX.h"
 
@@ -80,6 +81,21 @@ public:
                                  float opt) noexcept override;
     std::int32_t canDo(const char* text) noexcept override;
 
+    // ---- Typed values ----
+    // [parameter thread] Sets the parameter through setParameter when the text reads as one of
+    // its values.
+    bool string2parameter(std::int32_t index, char* text) noexcept override;
+
+    // ---- Editor ----
+    // Offers an editor to the host when `factory` makes one (sets or clears the HasEditor
+    // flag); the window and the view live from effEditOpen to effEditClose.
+    void setEditorFactory(EditorViewFactory factory) noexcept;
+    // [host interface thread]
+    bool editGetRect(vst::ERect** rect) noexcept override;
+    bool editOpen(void* parent) noexcept override;
+    void editClose() noexcept override;
+    void editIdle() noexcept override;
+
     [[nodiscard]] const device::RolandVSynthXT& device() const noexcept { return device_; }
     [[nodiscard]] const Delivery& delivery() const noexcept { return delivery_; }
     [[nodiscard]] const Receiver& receiver() const noexcept { return receiver_; }
@@ -108,6 +124,10 @@ private:
     std::array<vst::VstMidiEvent, Delivery::kMaxMessagesPerBlock> midiEvents_{};
     // Last: its threads stop before anything above goes.
     DirectPorts ports_;
+
+    // ---- Editor ----
+    // Last, so that it closes a window the host left open before anything it shows is gone.
+    EditorGlue editor_{*this, device_, nullptr};
 };
 
 } // namespace halyard::plugin

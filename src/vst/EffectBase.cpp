@@ -131,6 +131,19 @@ std::intptr_t AudioEffect::dispatcher(std::int32_t opcode, std::int32_t index, s
             resume();
         }
         return 0;
+    case effEditGetRect:
+        if (ptr == nullptr) {
+            return 0;
+        }
+        return editGetRect(static_cast<ERect**>(ptr)) ? 1 : 0;
+    case effEditOpen:
+        return editOpen(ptr) ? 1 : 0;
+    case effEditClose:
+        editClose();
+        return 0;
+    case effEditIdle:
+        editIdle();
+        return 0;
     case effCanBeAutomated:
         return isParameterIndex(index) && canParameterBeAutomated(index) ? 1 : 0;
     default:
@@ -153,6 +166,15 @@ void AudioEffect::setSampleRate(float /*sampleRate*/) noexcept {}
 void AudioEffect::setBlockSize(std::int32_t /*blockSize*/) noexcept {}
 void AudioEffect::suspend() noexcept {}
 void AudioEffect::resume() noexcept {}
+
+bool AudioEffect::editGetRect(ERect** /*rect*/) noexcept {
+    return false;
+}
+bool AudioEffect::editOpen(void* /*parent*/) noexcept {
+    return false;
+}
+void AudioEffect::editClose() noexcept {}
+void AudioEffect::editIdle() noexcept {}
 
 bool AudioEffect::canParameterBeAutomated(std::int32_t index) noexcept {
     return isParameterIndex(index);

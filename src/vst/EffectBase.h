@@ -62,6 +62,17 @@ public:
 
     virtual bool canParameterBeAutomated(std::int32_t index) noexcept;
 
+    // The editor window, offered to the host only when the effect calls hasEditor(). A host asks
+    // for the size first, then opens the window inside its own parent window (an X11 Window id
+    // on Linux, an HWND on Windows), calls editIdle now and then (or never) and closes it.
+    // editGetRect writes a pointer to a rectangle the effect owns and keeps valid until the next
+    // call; it answers false when there is no editor. editOpen answers true when a window opened.
+    // [host interface thread]
+    virtual bool editGetRect(ERect** rect) noexcept;
+    virtual bool editOpen(void* parent) noexcept;
+    virtual void editClose() noexcept;
+    virtual void editIdle() noexcept;
+
 protected:
     // Answers 0 without a host callback, so an effect built for a test needs no host.
     std::intptr_t callHost(std::int32_t opcode, std::int32_t index = 0, std::intptr_t value = 0,
@@ -78,6 +89,7 @@ protected:
     void setNumParams(std::int32_t count) noexcept { effect_.numParams = count; }
     void canProcessReplacing(bool state = true) noexcept { setFlag(effFlagsCanReplacing, state); }
     void isSynth(bool state = true) noexcept { setFlag(effFlagsIsSynth, state); }
+    void hasEditor(bool state = true) noexcept { setFlag(effFlagsHasEditor, state); }
 
 private:
     void setFlag(std::int32_t flag, bool state) noexcept;

@@ -24,6 +24,8 @@ std::intptr_t AudioEffectX::dispatcher(std::int32_t opcode, std::int32_t index, 
         return vendorSpecific(index, value, ptr, opt);
     case effCanDo:
         return text == nullptr ? 0 : canDo(text);
+    case effString2Parameter:
+        return isParameterIndex(index) ? answer(string2parameter(index, text)) : 0;
     case effGetVstVersion:
         return getVstVersion();
     default:
@@ -63,6 +65,10 @@ std::int32_t AudioEffectX::canDo(const char* /*text*/) noexcept {
 
 std::int32_t AudioEffectX::getPlugCategory() noexcept {
     return hasFlag(effFlagsIsSynth) ? kPlugCategSynth : kPlugCategUnknown;
+}
+
+bool AudioEffectX::string2parameter(std::int32_t /*index*/, char* /*text*/) noexcept {
+    return false;
 }
 
 std::int32_t AudioEffectX::getVstVersion() noexcept {

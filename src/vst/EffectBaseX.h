@@ -36,6 +36,10 @@ public:
     // with a text.
     virtual std::int32_t canDo(const char* text) noexcept;
     virtual std::int32_t getPlugCategory() noexcept;
+    // Reads a value typed for a parameter (a zero-terminated text) and sets it; answers true when
+    // it did. A null text asks only whether the effect reads typed values at all. Reached only
+    // with 0 <= index < numParams.
+    virtual bool string2parameter(std::int32_t index, char* text) noexcept;
     virtual std::int32_t getVstVersion() noexcept;
 
 protected:

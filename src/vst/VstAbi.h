@@ -208,6 +208,15 @@ struct VstMidiSysexEvent {
     std::intptr_t reserved2;
 };
 
+// The editor's size as effEditGetRect answers it, in pixels. The effect owns the record; the host
+// reads it through the pointer it gets and may keep that pointer until the next request.
+struct ERect {
+    std::int16_t top;
+    std::int16_t left;
+    std::int16_t bottom;
+    std::int16_t right;
+};
+
 // Bytes to allocate for a VstEvents record that holds `count` event pointers.
 constexpr std::size_t vstEventsByteSize(std::size_t count) noexcept {
     return offsetof(VstEvents, events) + std::max<std::size_t>(count, 2) * sizeof(VstEvent*);
@@ -251,6 +260,13 @@ static_assert(offsetof(AEffect, processDoubleReplacing) == layout::at(84, 128));
 static_assert(offsetof(AEffect, future) == layout::at(88, 136));
 static_assert(sizeof(AEffect::future) == 56);
 static_assert(sizeof(AEffect) == layout::at(144, 192));
+
+static_assert(std::is_standard_layout_v<ERect> && std::is_trivially_copyable_v<ERect>);
+static_assert(offsetof(ERect, top) == 0);
+static_assert(offsetof(ERect, left) == 2);
+static_assert(offsetof(ERect, bottom) == 4);
+static_assert(offsetof(ERect, right) == 6);
+static_assert(sizeof(ERect) == 8);
 
 static_assert(std::is_standard_layout_v<VstEvent> && std::is_trivially_copyable_v<VstEvent>);
 static_assert(offsetof(VstEvent, type) == 0);

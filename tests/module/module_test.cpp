@@ -135,7 +135,8 @@ TEST_F(ModuleTest, IdentityThroughTheRecord) {
     EXPECT_EQ(effect->numParams, 6006);
     EXPECT_EQ(effect->numInputs, 2);
     EXPECT_EQ(effect->numOutputs, 2);
-    EXPECT_EQ(effect->flags, vst::effFlagsCanReplacing | vst::effFlagsIsSynth);
+    EXPECT_EQ(effect->flags,
+              vst::effFlagsCanReplacing | vst::effFlagsIsSynth | vst::effFlagsHasEditor);
     EXPECT_EQ(effect->uniqueID, vst::fourCharId("HLYD"));
     EXPECT_EQ(text(vst::effGetEffectName), "Halyard");
     EXPECT_EQ(text(vst::effGetVendorString), "Marlpit Audio");
@@ -170,6 +171,20 @@ TEST_F(ModuleTest, AChangeReachesTheMidiOutputEndToEnd) {
                        indexOf("SysCom: Master Key Shift"), value.data(), 1.0F),
               0xbeef);
     EXPECT_STREQ(value.data(), "+24");
+}
+
+TEST_F(ModuleTest, ATypedValueReachesTheMidiOutput) {
+    open();
+    effect->setParameter(effect, 0, 0.0F); // no rate limit
+    EXPECT_EQ(block(), std::vector<std::string>{});
+    const std::int32_t shift = indexOf("SysCom: Master Key Shift");
+    std::array<char, 16> typed{"-12"};
+    EXPECT_EQ(dispatch(vst::effString2Parameter, shift, 0, typed.data()), 1);
+    EXPECT_EQ(text(vst::effGetParamDisplay, shift), "-12");
+    EXPECT_EQ(block(), std::vector<std::string>{"0: F0 41 10 00 53 12 02 00 00 04 34 46 F7"});
+    std::array<char, 16> nonsense{"lots"};
+    EXPECT_EQ(dispatch(vst::effString2Parameter, shift, 0, nonsense.data()), 0);
+    EXPECT_EQ(text(vst::effGetParamDisplay, shift), "-12");
 }
 
 } // namespace

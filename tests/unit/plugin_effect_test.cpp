@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -64,7 +65,8 @@ TEST_F(EffectTest, IdentityAsTheHostReadsIt) {
     EXPECT_EQ(record.numPrograms, 1);
     EXPECT_EQ(record.numInputs, 2);
     EXPECT_EQ(record.numOutputs, 2);
-    EXPECT_EQ(record.flags, vst::effFlagsCanReplacing | vst::effFlagsIsSynth);
+    EXPECT_EQ(record.flags,
+              vst::effFlagsCanReplacing | vst::effFlagsIsSynth | vst::effFlagsHasEditor);
     EXPECT_EQ(record.uniqueID, 0x484C5944); // 'HLYD'
     EXPECT_EQ(record.version, 1);
     EXPECT_EQ(record.ioRatio, 1.0F);
@@ -411,6 +413,38 @@ TEST_F(EffectTest, IndicesOutsideTheListChangeNothing) {
     }
     EXPECT_EQ(dispatch(vst::effCanBeAutomated, count - 1), 1);
     EXPECT_EQ(block(), Lines{});
+}
+
+TEST_F(EffectTest, TypedValuesSetTheParameterThroughTheChangePath) {
+    struct Case {
+        const char* what;
+        const char* parameter;
+        const char* typed;
+        std::intptr_t answer;
+        const char* shown; // the display afterwards
+    };
+    set("Int: Maximum Parameter Rate", 0.0F); // every change of the table goes through
+    const Case cases[] = {
+        {"a signed number", "SysCom: Master Key Shift", "+12", 1, "+12"},
+        {"a negative number", "SysCom: Master Key Shift", "-3", 1, "-3"},
+        {"a value name without case", "SysCom: EQ Switch", "on", 1, "On"},
+        {"a word that is no value", "SysCom: EQ Switch", "maybe", 0, "On"},
+        {"an empty text", "SysCom: Master Key Shift", "", 0, "-3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::array<char, 32> typed{};
+        std::snprintf(typed.data(), typed.size(), "%s", c.typed);
+        EXPECT_EQ(dispatch(vst::effString2Parameter, index(c.parameter), 0, typed.data()),
+                  c.answer);
+        EXPECT_EQ(text(vst::effGetParamDisplay, index(c.parameter)), c.shown);
+    }
+    EXPECT_EQ(dispatch(vst::effString2Parameter, 0, 0, nullptr), 1);
+    EXPECT_EQ(dispatch(vst::effString2Parameter, static_cast<std::int32_t>(device::kParameterCount),
+                       0, nullptr),
+              0);
+    // The changes went the way of any host change: the last one reaches the instrument.
+    EXPECT_FALSE(block().empty());
 }
 
 TEST_F(EffectTest, HostPathsAllocateNothingAlsoWithAFullBacklog) {

@@ -89,6 +89,8 @@ public:
     TestEffect& operator=(TestEffect&&) = delete;
 
     using AudioEffect::canProcessReplacing;
+    using AudioEffect::hasEditor;
+    using AudioEffect::hasFlag;
     using AudioEffect::isSynth;
     using AudioEffectX::sendVstEventsToHost;
 
@@ -166,13 +168,36 @@ public:
         return std::strcmp(text, "receiveVstMidiEvent") == 0 ? 1 : -1;
     }
 
-private:
+protected:
     template <typename... Args> void note(const char* name, const Args&... args) {
         std::ostringstream line;
         line << name;
         ((line << ' ' << args), ...);
         log += line.str() + ';';
     }
+};
+
+// A test effect with an editor and typed values, logging those requests too.
+class EditorEffect : public TestEffect {
+public:
+    using TestEffect::TestEffect;
+
+    bool string2parameter(std::int32_t index, char* text) noexcept override {
+        note("string2parameter", index, text == nullptr ? "(null)" : text);
+        return text == nullptr || std::strcmp(text, "yes") == 0;
+    }
+    ERect rect{0, 0, 300, 400};
+    bool editGetRect(ERect** answer) noexcept override {
+        note("editGetRect");
+        *answer = &rect;
+        return true;
+    }
+    bool editOpen(void* parent) noexcept override {
+        note("editOpen", reinterpret_cast<std::uintptr_t>(parent));
+        return parent != nullptr;
+    }
+    void editClose() noexcept override { note("editClose"); }
+    void editIdle() noexcept override { note("editIdle"); }
 };
 
 // Asks through the record's entry, as a host does.
@@ -367,6 +392,38 @@ TEST_F(VstEffect, DispatcherPassesArgumentsOn) {
                           "canDo sizeWindow;");
 }
 
+TEST_F(VstEffect, EditorAndTypedValueRequestsReachTheirOperations) {
+    EditorEffect effect{&fakeHost};
+    EXPECT_FALSE(effect.hasFlag(effFlagsHasEditor));
+    effect.hasEditor();
+    EXPECT_EQ(effect.effect()->flags & effFlagsHasEditor, effFlagsHasEditor);
+
+    std::array<char, 8> yes{"yes"};
+    std::array<char, 8> no{"no"};
+    ERect* rect = nullptr;
+    auto* parent = reinterpret_cast<void*>(std::uintptr_t{0x2a00001});
+    EXPECT_EQ(dispatch(effect, effString2Parameter, 3, 0, yes.data()), 1);
+    EXPECT_EQ(dispatch(effect, effString2Parameter, 3, 0, no.data()), 0);
+    EXPECT_EQ(dispatch(effect, effString2Parameter, 0, 0, nullptr), 1);
+    EXPECT_EQ(dispatch(effect, effString2Parameter, kPast, 0, yes.data()), 0);
+    EXPECT_EQ(dispatch(effect, effString2Parameter, -1, 0, yes.data()), 0);
+    EXPECT_EQ(dispatch(effect, effEditGetRect, 0, 0, nullptr), 0);
+    EXPECT_EQ(dispatch(effect, effEditGetRect, 0, 0, &rect), 1);
+    ASSERT_EQ(rect, &effect.rect);
+    EXPECT_EQ(dispatch(effect, effEditOpen, 0, 0, parent), 1);
+    EXPECT_EQ(dispatch(effect, effEditOpen, 0, 0, nullptr), 0);
+    dispatch(effect, effEditIdle);
+    dispatch(effect, effEditClose);
+    EXPECT_EQ(effect.log, "string2parameter 3 yes;"
+                          "string2parameter 3 no;"
+                          "string2parameter 0 (null);"
+                          "editGetRect;"
+                          "editOpen 44040193;"
+                          "editOpen 0;"
+                          "editIdle;"
+                          "editClose;");
+}
+
 TEST_F(VstEffect, BaseOperationsAnswerNothing) {
     AudioEffectX base{&fakeHost, 1, 3};
     AEffect* e = base.effect();
@@ -394,6 +451,12 @@ TEST_F(VstEffect, BaseOperationsAnswerNothing) {
         {"automatable in the list", effCanBeAutomated, 2, nullptr, 1},
         {"automatable past it", effCanBeAutomated, 3, nullptr, 0},
         {"parameter name", effGetParamName, 0, buffer.data(), 0},
+        {"typed value", effString2Parameter, 0, buffer.data(), 0},
+        {"typed value, only asking", effString2Parameter, 0, nullptr, 0},
+        {"editor size", effEditGetRect, 0, buffer.data(), 0},
+        {"editor window", effEditOpen, 0, buffer.data(), 0},
+        {"editor idle", effEditIdle, 0, nullptr, 0},
+        {"editor close", effEditClose, 0, nullptr, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

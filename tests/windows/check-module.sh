@@ -61,7 +61,7 @@ echo "imports: $imports"
 [ -n "$imports" ] || fail "no imports found (is this a PE file objdump can read?)"
 for dll in $imports; do
     case "${dll,,}" in
-    kernel32.dll | user32.dll | advapi32.dll | winmm.dll | msvcrt.dll | ucrtbase.dll | api-ms-win-*.dll) ;;
+    kernel32.dll | user32.dll | gdi32.dll | advapi32.dll | winmm.dll | msvcrt.dll | ucrtbase.dll | api-ms-win-*.dll) ;;
     *) fail "imports $dll, which is not a Windows system DLL" ;;
     esac
 done

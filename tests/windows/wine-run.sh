@@ -2,12 +2,19 @@
 # Runs a Windows console program under 64-bit Wine, without a display, in a Wine prefix of its
 # own. CMake uses it as the cross build's emulator (test discovery and every test command).
 #
-# Usage: wine-run.sh [--prefix DIR] PROGRAM.exe [ARGUMENTS...]
-#        wine-run.sh [--prefix DIR] --init     (only create the prefix)
+# Usage: wine-run.sh [--display] [--prefix DIR] PROGRAM.exe [ARGUMENTS...]
+#        wine-run.sh [--display] [--prefix DIR] --init     (only create the prefix)
+# --display keeps $DISPLAY, for a program that opens windows; its prefix should be one that no
+# program without a display uses, since Wine's window driver belongs to the prefix's server.
 # The prefix defaults to $WINEPREFIX, else ./wineprefix. Its first start takes several seconds.
 set -euo pipefail
 
 prefix=${WINEPREFIX:-$PWD/wineprefix}
+keep_display=false
+if [ "${1:-}" = "--display" ]; then
+    keep_display=true
+    shift
+fi
 if [ "${1:-}" = "--prefix" ]; then
     prefix=$2
     shift 2
@@ -33,7 +40,9 @@ export WINEPREFIX=$prefix
 export WINEDEBUG=-all
 # No .NET or Gecko installers: a console test needs neither, and offering them would wait.
 export WINEDLLOVERRIDES="mscoree,mshtml="
-unset DISPLAY WAYLAND_DISPLAY
+if ! $keep_display; then
+    unset DISPLAY WAYLAND_DISPLAY
+fi
 
 # Several tests may start at once on a new prefix: one creates it while the others wait.
 mkdir -p "$(dirname "$prefix")"

@@ -1,17 +1,25 @@
 // halyard-host: a small command-line VST 2.4 host. It loads any module through its entry point
 // and speaks to it only through the AEffect record, so what it shows is what a host sees:
 // identity, parameters, and every MIDI event the plug-in emits while it processes audio.
+#include "HostWindow.h"
 #include "Module.h"
 
 #include "vst/VstAbi.h"
 
+#include <malloc.h>
+#include <poll.h>
+
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <charconv>
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <optional>
@@ -52,6 +60,15 @@ Options:
   --blocks N              Audio blocks run after each change (default 1; 0 runs none).
   --frames F              Frames per block, 1 to 1048576 (default 512). The audio is silence.
   --syx FILE              Write the bytes of every system-exclusive event, concatenated, to FILE.
+  --editor                Open the plug-in's editor in a top-level window on the X display
+                          (after --set changes and --list) and keep it open until the host is
+                          stopped (SIGTERM or SIGINT close it first) or for --seconds.
+  --seconds N             How long each editor stays open, 0 to 86400 seconds.
+  --no-idle               Never call effEditIdle (by default it is called every 50 ms).
+  --destroy-parent-first  Destroy the top-level window before effEditClose, as some hosts do.
+  --parent-depth D        Colour depth of the top-level window: 24 (default) or 32 (ARGB).
+  --cycles N              Open and close the editor N times (1 to 10000, default 1).
+  --hold                  After the last editor closed, keep running until stopped.
   -h, --help              Show this text.
 
 Events are printed as they arrive, one line each:
@@ -59,6 +76,12 @@ Events are printed as they arrive, one line each:
 where B counts the blocks run after the change and D is the event's frame within the block.
 Events that arrive outside a block name the call instead (open, resume, setParameter,
 close).
+
+The host's notifications from the plug-in print as they arrive (from any thread), one line each:
+  begin edit I | automate I V | end edit I
+and the editor's course as "editor open 0xWINDOW WxH", "parent destroyed",
+"editor closed C: files F heap H" (cycle C, open files and heap bytes of the host after it),
+"cycles done".
 
 Exit status: 0 on success; 1 when the module cannot be loaded or run, or a TARGET names no
 parameter; 2 when the command line is malformed.
@@ -78,6 +101,13 @@ struct Options {
     std::int32_t blocks = 1;
     std::int32_t frames = 512;
     std::optional<std::string> syxPath;
+    bool editor = false;
+    std::optional<std::int32_t> seconds;
+    bool idle = true;
+    bool destroyParentFirst = false;
+    std::int32_t parentDepth = 24;
+    std::int32_t cycles = 1;
+    bool hold = false;
 };
 
 // ---- command line ---------------------------------------------------------------------------
@@ -165,6 +195,35 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
                 return std::nullopt;
             }
             options.syxPath = std::string(*text);
+        } else if (arg == "--editor") {
+            options.editor = true;
+        } else if (arg == "--seconds") {
+            options.seconds = count(0, 86400);
+            if (!options.seconds) {
+                return std::nullopt;
+            }
+        } else if (arg == "--no-idle") {
+            options.idle = false;
+        } else if (arg == "--destroy-parent-first") {
+            options.destroyParentFirst = true;
+        } else if (arg == "--parent-depth") {
+            const std::optional<std::int32_t> depth = count(24, 32);
+            if (!depth) {
+                return std::nullopt;
+            }
+            if (*depth != 24 && *depth != 32) {
+                error = "--parent-depth wants 24 or 32";
+                return std::nullopt;
+            }
+            options.parentDepth = *depth;
+        } else if (arg == "--cycles") {
+            const std::optional<std::int32_t> n = count(1, 10000);
+            if (!n) {
+                return std::nullopt;
+            }
+            options.cycles = *n;
+        } else if (arg == "--hold") {
+            options.hold = true;
         } else if (arg.starts_with("-")) {
             error = "unknown option " + std::string(arg);
             return std::nullopt;
@@ -179,7 +238,7 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
         error = "no module given";
         return std::nullopt;
     }
-    if (!options.list && options.changes.empty()) {
+    if (!options.list && options.changes.empty() && !options.editor) {
         options.info = true;
     }
     return options;
@@ -288,12 +347,29 @@ private:
     bool lost_ = false;
 };
 
-std::intptr_t HALYARD_VSTCALL hostCallback(AEffect* effect, std::int32_t opcode,
-                                           std::int32_t /*index*/, std::intptr_t /*value*/,
-                                           void* ptr, float /*opt*/) noexcept {
+// One line per notification, flushed at once: a test reads them while the host runs, and they
+// may come from the plug-in's editor thread.
+void printLine(const char* format, int index, double value = 0.0) noexcept {
+    std::array<char, 64> line{};
+    std::snprintf(line.data(), line.size(), format, index, value);
+    std::fputs(line.data(), stdout);
+    std::fflush(stdout);
+}
+
+std::intptr_t HALYARD_VSTCALL hostCallback(AEffect* effect, std::int32_t opcode, std::int32_t index,
+                                           std::intptr_t /*value*/, void* ptr, float opt) noexcept {
     switch (opcode) {
     case audioMasterVersion:
         return kVstVersion;
+    case audioMasterAutomate:
+        printLine("automate %d %.6g\n", static_cast<int>(index), static_cast<double>(opt));
+        return 0;
+    case audioMasterBeginEdit:
+        printLine("begin edit %d\n", static_cast<int>(index));
+        return 1;
+    case audioMasterEndEdit:
+        printLine("end edit %d\n", static_cast<int>(index));
+        return 1;
     case audioMasterProcessEvents:
         // `user` is set right after the entry point returns; events sent before that have no
         // log to go to.
@@ -557,6 +633,86 @@ int fail(const std::string& message) {
     return kExitFailure;
 }
 
+// ---- the editor ----------------------------------------------------------------------------
+
+volatile std::sig_atomic_t gStopRequested = 0;
+
+extern "C" void requestStop(int /*signal*/) {
+    gStopRequested = 1;
+}
+
+bool stopRequested() {
+    return gStopRequested != 0;
+}
+
+constexpr int kIdleMilliseconds = 50;
+
+std::size_t openFiles() {
+    std::size_t count = 0;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it("/proc/self/fd", error), end; !error && it != end;
+         it.increment(error)) {
+        ++count;
+    }
+    return count;
+}
+
+int runEditor(const Instance& effect, const Options& options) {
+    if ((effect->flags & effFlagsHasEditor) == 0) {
+        return fail(options.modulePath + " offers no editor");
+    }
+    std::signal(SIGTERM, &requestStop);
+    std::signal(SIGINT, &requestStop);
+    for (std::int32_t cycle = 1; cycle <= options.cycles && !stopRequested(); ++cycle) {
+        ERect* rect = nullptr;
+        int width = 400;
+        int height = 300;
+        if (effect.dispatch(effEditGetRect, 0, 0, &rect) != 0 && rect != nullptr) {
+            width = std::max(1, rect->right - rect->left);
+            height = std::max(1, rect->bottom - rect->top);
+        }
+        std::string error;
+        std::unique_ptr<HostWindow> window =
+            HostWindow::create(width, height, options.parentDepth, error);
+        if (window == nullptr) {
+            return fail(error);
+        }
+        if (effect.dispatch(effEditOpen, 0, 0, window->parent()) == 0) {
+            return fail("the editor did not open");
+        }
+        std::printf("editor open 0x%lx %dx%d\n", window->id(), width, height);
+        std::fflush(stdout);
+        const auto end =
+            std::chrono::steady_clock::now() + std::chrono::seconds(options.seconds.value_or(0));
+        do {
+            window->pump(kIdleMilliseconds);
+            if (options.idle) {
+                effect.dispatch(effEditIdle);
+            }
+        } while (!stopRequested() && (!options.seconds || std::chrono::steady_clock::now() < end));
+        if (options.destroyParentFirst) {
+            window->destroy();
+            std::printf("parent destroyed\n");
+            std::fflush(stdout);
+            if (options.idle) {
+                effect.dispatch(effEditIdle);
+            }
+        }
+        effect.dispatch(effEditClose);
+        window.reset();
+        std::printf("editor closed %d: files %zu heap %zu\n", static_cast<int>(cycle), openFiles(),
+                    mallinfo2().uordblks);
+        std::fflush(stdout);
+    }
+    std::printf("cycles done\n");
+    std::fflush(stdout);
+    // Polled: a signal between the test and a blocking wait would otherwise be missed.
+    while (options.hold && !stopRequested()) {
+        poll(nullptr, 0, kIdleMilliseconds);
+    }
+    return 0;
+}
+
 int run(const Options& options) {
     // Opened first, so a path that cannot be written stops the run before it starts.
     std::ofstream syx;
@@ -621,6 +777,12 @@ int run(const Options& options) {
 
     if (options.list) {
         printParameters(effect);
+    }
+
+    if (options.editor) {
+        if (const int status = runEditor(effect, options); status != 0) {
+            return status;
+        }
     }
 
     effect.close();

@@ -14,7 +14,10 @@ set(cases
     "value above 1|${missing}@--set@Pad X=1.5|2|'1.5' is not a number from 0 to 1"
     "frames of zero|${missing}@--frames@0|2|--frames wants a whole number"
     "blocks not a number|${missing}@--blocks@many|2|--blocks wants a whole number"
-    "two modules|${missing}@${missing}|2|more than one module")
+    "two modules|${missing}@${missing}|2|more than one module"
+    "parent depth other than 24 or 32|${missing}@--parent-depth@30|2|--parent-depth wants 24 or 32"
+    "no cycles|${missing}@--cycles@0|2|--cycles wants a whole number from 1"
+    "seconds not a number|${missing}@--seconds@soon|2|--seconds wants a whole number")
 
 set(failed 0)
 foreach(case IN LISTS cases)
