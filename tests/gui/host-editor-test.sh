@@ -9,16 +9,19 @@
 #                the click and the drag are checked exactly, not only their order
 #   --click, --drag  where to click and drag in the editor (defaults: 80,100 and 40,280,150),
 #                for an editor whose controls sit elsewhere
+#   --screenshot TOOL FILE  after the gestures, TOOL writes a PNG of the editor window to FILE
 # Exits 77 (skipped) when the module offers no editor.
 set -euo pipefail
 
 test_view=false
+screenshot_tool= screenshot_file=
 click_x=80 click_y=100 drag_from=40 drag_to=280 drag_y=150
 while [ $# -gt 2 ]; do
     case "$1" in
     --test-view) test_view=true ;;
     --click) IFS=, read -r click_x click_y <<<"$2" && shift ;;
     --drag) IFS=, read -r drag_from drag_to drag_y <<<"$2" && shift ;;
+    --screenshot) screenshot_tool=$2 screenshot_file=$3 && shift 2 ;;
     *) echo "unknown option $1" >&2 && exit 2 ;;
     esac
     shift
@@ -96,6 +99,17 @@ xdotool mousemove --sync --window "$child" "$drag_from" "$drag_y" mousedown 1 \
     mousemove --sync --window "$child" $(((drag_from + drag_to) / 2)) "$drag_y" \
     mousemove --sync --window "$child" "$drag_to" "$drag_y" mouseup 1
 wait_for "$work/gesture.log" '^end edit' 2
+if [ -n "$screenshot_tool" ]; then
+    # A picture for people: the last redraw of the drag reaches the screen within the window's
+    # next frames.
+    sleep 0.5
+    deadline=$((SECONDS + 10))
+    until "$screenshot_tool" "$child" "$screenshot_file" && [ -s "$screenshot_file" ]; do
+        [ $SECONDS -lt $deadline ] || fail "no screenshot of the editor"
+        sleep 0.2
+    done
+    echo "screenshot: $screenshot_file"
+fi
 stop
 grep -E '^(begin edit|automate|end edit)' "$work/gesture.log" >"$work/gestures"
 # Each gesture: begin edit, at least one value, end edit, all of one parameter.
