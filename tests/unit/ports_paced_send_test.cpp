@@ -48,7 +48,7 @@ private:
 std::vector<Bytes> mixedMessages() {
     std::vector<Bytes> messages;
     for (std::uint8_t n = 0; n < 24; ++n) {
-        const std::size_t size = n % 6 == 0 ? 270 : 14 + n % 5;
+        const std::size_t size = n % 6U == 0 ? 270U : 14U + n % 5U;
         Bytes message(size, 0x11);
         message.front() = 0xF0;
         message[1] = n;
