@@ -49,12 +49,19 @@ public:
         return true;
     }
 
-    // Seconds of link time until `bytes` are covered; 0 when they are now (or unlimited).
+    // Seconds of link time, added in one span, until `bytes` are covered; 0 when they are now
+    // (or unlimited). The cap keeps the credit below what one span adds, so a message longer
+    // than the burst allowance (a bulk data set of a file) needs its whole length of link time:
+    // the credit left from before cannot shorten it.
     [[nodiscard]] double secondsUntil(std::size_t bytes) const noexcept {
         if (unlimited_) {
             return 0.0;
         }
-        const double missing = static_cast<double>(bytes) - credit_;
+        const auto wanted = static_cast<double>(bytes);
+        double missing = wanted - credit_;
+        if (missing > 0.0 && wanted > kBurstSeconds * kDinBytesPerSecond) {
+            missing = wanted;
+        }
         return missing > 0.0 ? missing / kDinBytesPerSecond : 0.0;
     }
 

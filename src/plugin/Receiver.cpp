@@ -1,14 +1,13 @@
 #include "plugin/Receiver.h"
 
-#include "device/Address.h"
 #include "params/Text.h"
 #include "protocol/RolandParser.h"
 
 namespace halyard::plugin {
 
 Receiver::Receiver(const device::RolandVSynthXT& device, const protocol::RolandFactory& factory)
-    : device_(device), factory_(factory), map_(device), decoder_(map_),
-      inbox_(device.parameterCount() + 1) {}
+    : device_(device), factory_(factory), map_(device), plan_(map_, device::kFetchAll),
+      decoder_(map_), inbox_(device.parameterCount() + 1) {}
 
 bool Receiver::take(std::span<const std::uint8_t> message, std::int64_t now) noexcept {
     const protocol::DataSetParse parsed = protocol::parseDataSet(message);
@@ -55,28 +54,10 @@ std::size_t Receiver::drain(std::span<ReceivedValue> out) noexcept {
     return count;
 }
 
-std::size_t Receiver::requestCount() const noexcept {
-    return map_.blocks(device::AddressSpace::Absolute).size() +
-           map_.blocks(device::AddressSpace::Patch).size();
-}
-
-device::AddressBlock Receiver::request(std::size_t at, std::uint32_t patchBase) const noexcept {
-    const auto absolute = map_.blocks(device::AddressSpace::Absolute);
-    if (at < absolute.size()) {
-        return absolute[at];
-    }
-    device::AddressBlock block = map_.blocks(device::AddressSpace::Patch)[at - absolute.size()];
-    block.address += patchBase;
-    return block;
-}
-
 void Receiver::start(std::int64_t now) noexcept {
     nextRequest_ = 0;
     fetchStart_ = now;
-    requestedBytes_ = 0;
-    for (std::size_t at = 0; at < requestCount(); ++at) {
-        requestedBytes_ += device::linear7(request(at, 0).size);
-    }
+    requestedBytes_ = plan_.bytes();
     receivedBytes_.store(0, std::memory_order_relaxed);
     lastActivity_.store(now, std::memory_order_relaxed);
     percent_.store(0, std::memory_order_relaxed);
@@ -85,11 +66,10 @@ void Receiver::start(std::int64_t now) noexcept {
 
 bool Receiver::nextRequest(std::uint32_t patchBase, protocol::OutgoingMessage& out) const noexcept {
     if (state_.load(std::memory_order_relaxed) != State::Receiving ||
-        nextRequest_ >= requestCount()) {
+        nextRequest_ >= plan_.count()) {
         return false;
     }
-    const device::AddressBlock block = request(nextRequest_, patchBase);
-    return protocol::makeDataRequest(factory_, block.address, block.size, out) > 0;
+    return plan_.writeRequest(factory_, nextRequest_, patchBase, out);
 }
 
 void Receiver::requestSent(std::int64_t now) noexcept {
@@ -110,7 +90,7 @@ void Receiver::tick(std::int64_t now, std::int64_t timeout) noexcept {
     const std::uint64_t share =
         requestedBytes_ == 0 ? 0 : std::uint64_t{received} * 100U / requestedBytes_;
     percent_.store(static_cast<std::uint32_t>(share > 99 ? 99 : share), std::memory_order_relaxed);
-    if (nextRequest_ >= requestCount() &&
+    if (nextRequest_ >= plan_.count() &&
         now - lastActivity_.load(std::memory_order_relaxed) >= timeout) {
         fetchEnd_ = now;
         state_.store(State::NoAnswer, std::memory_order_release);

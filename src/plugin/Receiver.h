@@ -2,6 +2,7 @@
 
 #include "device/AddressMap.h"
 #include "device/DataSetDecoder.h"
+#include "device/FetchPlan.h"
 #include "device/RolandVSynthXT.h"
 #include "params/ParameterValueStatus.h"
 #include "protocol/OutgoingMessage.h"
@@ -81,14 +82,11 @@ private:
     void value(std::size_t index, std::uint32_t value) noexcept override;
     void unused(std::uint32_t address, std::span<const std::uint8_t> bytes,
                 device::UnusedReason reason) noexcept override;
-    // The request blocks: the absolute ones, then the patch ones.
-    [[nodiscard]] std::size_t requestCount() const noexcept;
-    [[nodiscard]] device::AddressBlock request(std::size_t at,
-                                               std::uint32_t patchBase) const noexcept;
 
     const device::RolandVSynthXT& device_;
     const protocol::RolandFactory& factory_;
     device::AddressMap map_;
+    device::FetchPlan plan_; // setup, system and the selected patch
     device::DataSetDecoder decoder_;
 
     std::vector<ReceivedValue> inbox_;

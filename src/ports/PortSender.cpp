@@ -2,7 +2,6 @@
 
 #include "ports/MidiPorts.h"
 
-#include <algorithm>
 #include <new>
 
 namespace halyard::ports {
@@ -13,26 +12,12 @@ namespace {
 constexpr double kIdleWaitSeconds = 1.0;
 // How long to wait before offering a refused message to the port again.
 constexpr double kRefusedWaitSeconds = 0.001;
-// Added to a wait for the link, so that the rounding of seconds to bytes never leaves a message a
-// hair short of its credit.
-constexpr double kWaitMarginSeconds = 1e-6;
-
-// Every message fits in the pacer's burst allowance, so the link time a message waits for is
-// just the pacer's shortfall.
-static_assert(protocol::OutgoingMessage::kCapacity <=
-              plugin::LinkPacer::kBurstSeconds * plugin::LinkPacer::kDinBytesPerSecond);
-
-double secondsUntilCovered(const plugin::LinkPacer& pacer, std::size_t bytes) noexcept {
-    const double shortfall = pacer.secondsUntil(bytes);
-    return shortfall > 0.0 ? shortfall + kWaitMarginSeconds : 0.0;
-}
 
 } // namespace
 
 PortSender::PortSender(MidiOutput& port, const platform::TickClock& clock, Link link) noexcept
-    : port_(port), clock_(clock), lastCredited_(clock.now()) {
+    : port_(port), budget_(clock, link == Link::Usb) {
     usb_.store(link == Link::Usb, std::memory_order_relaxed);
-    pacer_.setUnlimited(link == Link::Usb);
 }
 
 std::unique_ptr<PortSender> PortSender::start(MidiOutput& port, const platform::TickClock& clock,
@@ -81,27 +66,14 @@ void PortSender::loop() noexcept {
 }
 
 double PortSender::trySendOldest(const protocol::OutgoingMessage& message) noexcept {
-    pacer_.setUnlimited(usb_.load(std::memory_order_relaxed));
-    const std::int64_t now = clock_.now();
-    const double elapsed =
-        static_cast<double>(now - lastCredited_) / static_cast<double>(clock_.frequency());
-    const double needed = secondsUntilCovered(pacer_, message.size());
-    if (elapsed < needed) {
-        return needed - elapsed;
+    budget_.setUnlimited(usb_.load(std::memory_order_relaxed));
+    const double wait = budget_.wait(message.size());
+    if (wait > 0.0) {
+        return wait;
     }
-    // Credited on a copy, in one span, and kept only once the port took the message: a refused
-    // message costs no credit. A long quiet spell earns no more than the burst allowance, never
-    // a backlog's worth that would then leave faster than the cable.
-    plugin::LinkPacer pacer = pacer_;
-    pacer.advance(std::min(elapsed, std::max(needed, plugin::LinkPacer::kBurstSeconds)));
-    if (!pacer.trySpend(message.size())) {
+    if (!budget_.trySend(message.size(), [&] { return port_.send(message.bytes()); })) {
         return kRefusedWaitSeconds;
     }
-    if (!port_.send(message.bytes())) {
-        return kRefusedWaitSeconds;
-    }
-    pacer_ = pacer;
-    lastCredited_ = now;
     queue_.pop();
     sent_.fetch_add(1, std::memory_order_release);
     return 0.0;

@@ -3,7 +3,7 @@
 #include "platform/Event.h"
 #include "platform/Thread.h"
 #include "platform/TickClock.h"
-#include "plugin/LinkPacer.h"
+#include "ports/LinkBudget.h"
 #include "ports/SpscQueue.h"
 #include "protocol/OutgoingMessage.h"
 
@@ -71,10 +71,8 @@ private:
     double trySendOldest(const protocol::OutgoingMessage& message) noexcept;
 
     MidiOutput& port_;
-    const platform::TickClock& clock_;
     SpscQueue<protocol::OutgoingMessage, kCapacity + 1> queue_;
-    plugin::LinkPacer pacer_;       // [sender thread]
-    std::int64_t lastCredited_ = 0; // [sender thread] clock ticks of the pacer's last credit
+    LinkBudget budget_; // [sender thread]
     std::atomic<std::uint64_t> sent_{0};
     std::atomic<bool> stopping_{false};
     std::atomic<bool> usb_{false};

@@ -9,6 +9,7 @@
 #include <jack/jack.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <exception>
@@ -73,6 +74,18 @@ public:
 
     [[nodiscard]] bool serverAnswers() const noexcept { return client_ != nullptr; }
 
+    // The bytes a port may be handed per second without overflowing JACK's MIDI buffer, and per
+    // burst. RtMidi copies what it is sent into a ring its process callback empties into the
+    // port's buffer once per cycle, and drops, unreported, what that buffer cannot hold (it is as
+    // large as an audio buffer of the period). A quarter of it per period leaves room for the
+    // events' own headers and for a late cycle that flushes two periods at once.
+    [[nodiscard]] std::pair<double, double> safeRate() const noexcept {
+        const double frames = jack_get_buffer_size(client_);
+        const double rate = jack_get_sample_rate(client_);
+        const double perCycle = frames * static_cast<double>(sizeof(float)) / 4.0;
+        return {rate > 0.0 && frames > 0.0 ? perCycle * rate / frames : 0.0, perCycle};
+    }
+
     // Whether the port `target` has a live connection to our port named `ours`.
     [[nodiscard]] bool connected(const std::string& target, const std::string& ours) const {
         jack_port_t* port = jack_port_by_name(client_, target.c_str());
@@ -127,13 +140,28 @@ public:
     RtOutput& operator=(RtOutput&&) = delete;
 
     bool send(std::span<const std::uint8_t> message) noexcept override {
+        if (!throttleAdmits(message.size())) {
+            return false; // JACK's buffer might not hold it this cycle: try again shortly
+        }
         failed_.store(false, std::memory_order_relaxed);
         try {
             midi_.sendMessage(message.data(), message.size());
         } catch (const std::exception&) {
             return false;
         }
-        return !failed_.load(std::memory_order_relaxed);
+        if (failed_.load(std::memory_order_relaxed)) {
+            return false;
+        }
+        credit_ -= static_cast<double>(message.size());
+        return true;
+    }
+
+    // On JACK: never hand RtMidi more bytes than a cycle carries (see JackWatch::safeRate).
+    void throttle(std::pair<double, double> rateAndBurst) noexcept {
+        bytesPerSecond_ = rateAndBurst.first;
+        burst_ = rateAndBurst.second;
+        credit_ = burst_;
+        lastRefill_ = std::chrono::steady_clock::now();
     }
     [[nodiscard]] const std::string& name() const noexcept override { return name_; }
 
@@ -142,8 +170,24 @@ public:
     void setName(std::string name) noexcept { name_ = std::move(name); }
 
 private:
+    // [sender thread] A message larger than a whole burst waits for a full credit, then goes.
+    bool throttleAdmits(std::size_t bytes) noexcept {
+        if (bytesPerSecond_ <= 0.0) {
+            return true;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        const double seconds = std::chrono::duration<double>(now - lastRefill_).count();
+        lastRefill_ = now;
+        credit_ = std::min(burst_, credit_ + seconds * bytesPerSecond_);
+        return credit_ >= std::min(static_cast<double>(bytes), burst_);
+    }
+
     std::atomic<bool> failed_{false};
     std::string name_;
+    double bytesPerSecond_ = 0.0; // 0: no throttle
+    double burst_ = 0.0;
+    double credit_ = 0.0;
+    std::chrono::steady_clock::time_point lastRefill_{};
     RtMidiOut midi_;
 };
 
@@ -235,6 +279,9 @@ public:
         return openCatching<MidiOutput>([&] {
             auto port = std::make_unique<RtOutput>(api_);
             const OpenStatus status = openPort(*port, name, "out", watch());
+            if (watch() != nullptr) {
+                port->throttle(watch()->safeRate());
+            }
             return std::pair{status, std::move(port)};
         });
     }

@@ -27,4 +27,21 @@ std::vector<SysExPiece> splitSysEx(std::span<const std::uint8_t> buffer) {
     return pieces;
 }
 
+std::optional<SysExFault> firstFault(std::span<const SysExPiece> pieces) noexcept {
+    for (const SysExPiece& piece : pieces) {
+        if (piece.kind == PieceKind::Stray) {
+            return SysExFault{piece.offset, "bytes outside any F0 .. F7 message"};
+        }
+        if (piece.kind == PieceKind::Unterminated) {
+            return SysExFault{piece.offset, "a message without its closing F7"};
+        }
+        for (std::size_t i = 1; i + 1 < piece.bytes.size(); ++i) {
+            if (piece.bytes[i] > 0x7F) {
+                return SysExFault{piece.offset + i, "a byte above 7F inside a message"};
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace halyard::protocol

@@ -64,7 +64,7 @@ public:
 
     // Waits (at most `deadline`) until `count` messages have arrived on "receive".
     std::vector<std::vector<std::uint8_t>> waitReceived(std::size_t count,
-                                                        std::chrono::seconds deadline) {
+                                                        std::chrono::milliseconds deadline) {
         std::unique_lock lock(mutex_);
         arrived_.wait_for(lock, deadline, [&] { return received_.size() >= count; });
         return received_;

@@ -45,6 +45,8 @@ std::intptr_t HALYARD_VSTCALL hostCallback(vst::AEffect* /*effect*/, std::int32_
     }
 }
 
+constexpr std::int32_t kMasterLevel = 73; // "SysCom: Master Level", 02 00 00 05
+
 template <typename Done> bool eventually(Done done) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!done()) {
@@ -69,6 +71,11 @@ TEST(PortsModuleTest, TheModuleSendsToItsOwnPortAndReadsItsOwnInput) {
     ASSERT_NE(entry, nullptr);
     vst::AEffect* effect = entry(&hostCallback);
     ASSERT_NE(effect, nullptr);
+    // Closed whatever the test finds, before the module goes: its port threads run until then.
+    struct Closer {
+        vst::AEffect* effect;
+        ~Closer() { effect->dispatcher(effect, vst::effClose, 0, 0, nullptr, 0.0F); }
+    } closer{effect};
     auto dispatch = [&](std::int32_t opcode, std::int32_t index = 0, std::intptr_t value = 0,
                         void* ptr = nullptr) {
         return effect->dispatcher(effect, opcode, index, value, ptr, 0.0F);
@@ -88,8 +95,8 @@ TEST(PortsModuleTest, TheModuleSendsToItsOwnPortAndReadsItsOwnInput) {
     EXPECT_EQ(display(midiPort), synth.receiveName().substr(0, 15));
     ASSERT_TRUE(eventually([&] { return synth.transmitConnected(); }));
 
-    // "SysCom: Master Level" (index 21) to its maximum: a data set on our own port only.
-    effect->setParameter(effect, 21, 1.0F);
+    // "SysCom: Master Level" to its maximum: a data set on our own port only.
+    effect->setParameter(effect, kMasterLevel, 1.0F);
     std::vector<std::vector<std::uint8_t>> received;
     ASSERT_TRUE(eventually([&] {
         block();
@@ -110,14 +117,13 @@ TEST(PortsModuleTest, TheModuleSendsToItsOwnPortAndReadsItsOwnInput) {
     synth.transmit(panel);
     ASSERT_TRUE(eventually([&] {
         block();
-        return effect->getParameter(effect, 21) == 0.0F;
+        return effect->getParameter(effect, kMasterLevel) == 0.0F;
     }));
     {
         const std::lock_guard<std::mutex> guard(gSeen.mutex);
         ASSERT_FALSE(gSeen.automated.empty());
-        EXPECT_EQ(gSeen.automated.back(), (std::pair<std::int32_t, float>{21, 0.0F}));
+        EXPECT_EQ(gSeen.automated.back(), (std::pair<std::int32_t, float>{kMasterLevel, 0.0F}));
     }
-    dispatch(vst::effClose);
     unsetenv("HALYARD_MIDI_OUTPUT");
     unsetenv("HALYARD_MIDI_INPUT");
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,29 @@ TEST(SysExSplitterTest, BuffersAreCutIntoMessagesAndTheBytesOfNone) {
         SCOPED_TRACE(c.what);
         const std::vector<std::uint8_t> buffer = bytesOf(c.buffer);
         EXPECT_EQ(describe(splitSysEx(buffer)), c.pieces);
+    }
+}
+
+TEST(SysExSplitterTest, TheFirstFaultKeepsABufferFromBeingSent) {
+    struct Case {
+        const char* what;
+        const char* buffer;
+        const char* fault; // "offset: problem", or "" for none
+    };
+    const Case cases[] = {
+        {"empty", "", ""},
+        {"clean messages", "F0 01 F7 F0 41 10 F7", ""},
+        {"a note between", "F0 01 F7 90 40 7F F0 02 F7", "3: bytes outside any F0 .. F7 message"},
+        {"text", "68 69", "0: bytes outside any F0 .. F7 message"},
+        {"no F7 before the next F0", "F0 01 F0 02 F7", "0: a message without its closing F7"},
+        {"cut at the end", "F0 01 F7 F0 02", "3: a message without its closing F7"},
+        {"a status byte inside", "F0 01 F7 F0 02 90 F7", "5: a byte above 7F inside a message"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<std::uint8_t> buffer = bytesOf(c.buffer);
+        const std::optional<SysExFault> fault = firstFault(splitSysEx(buffer));
+        EXPECT_EQ(fault ? std::to_string(fault->offset) + ": " + fault->problem : "", c.fault);
     }
 }
 

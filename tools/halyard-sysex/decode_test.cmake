@@ -41,9 +41,19 @@ check("no file" "decode;${WORK}/missing.syx" 1 "cannot read .*missing.syx")
 check("a folder" "decode;${WORK}" 1 "cannot read ")
 check("a text file" "decode;${WORK}/text.syx" 1 "text.syx is not a SysEx file")
 check("an empty file" "decode;${WORK}/empty.syx" 1 "is not a SysEx file")
+# A send checks the whole file before it opens a port, so these need no MIDI system.
+check("send a text file" "send;${WORK}/text.syx;--port;nowhere" 1
+      "text.syx is not a SysEx file: offset 0: bytes outside any F0 .. F7 message; nothing sent")
+check("send a file with stray bytes" "send;${sample};--port;nowhere" 1
+      "offset 109: bytes outside any F0 .. F7 message; nothing sent")
+check("send an empty file" "send;${WORK}/empty.syx;--port;nowhere" 1 "it is empty; nothing sent")
+check("send no file" "send;${WORK}/missing.syx;--port;nowhere" 1 "cannot read .*missing.syx")
+check("send without a port" "send;${sample}" 2 "send needs --port NAME")
+check("receive without a file" "receive;--port;nowhere" 2 "receive needs -o FILE.syx")
 check("no command" "" 2 "Usage: halyard-sysex decode FILE.syx")
 check("unknown command" "encode;${sample}" 2 "Usage:")
-check("help" "--help" 0 "Usage: halyard-sysex decode FILE.syx")
+check("help" "--help" 0 "Usage: halyard-sysex decode FILE.syx" "halyard-sysex ports"
+      "halyard-sysex send FILE.syx --port NAME" "halyard-sysex receive --port NAME")
 
 if(failed)
     message(FATAL_ERROR "halyard-sysex decode checks failed")

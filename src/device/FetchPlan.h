@@ -1,0 +1,76 @@
+#pragma once
+
+#include "device/AddressMap.h"
+#include "protocol/OutgoingMessage.h"
+#include "protocol/RolandFactory.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace halyard::device {
+
+// The parts of the instrument a fetch asks for.
+struct FetchAreas {
+    bool setup;
+    bool system;
+    bool patch;
+};
+
+inline constexpr FetchAreas kFetchAll{true, true, true};
+
+// The data requests that fetch the chosen areas: one per block of the address map, the setup
+// blocks first, then the system blocks, then the patch blocks. The plug-in's fetch and the
+// tools' ask for exactly the same blocks. Built once; reading it allocates nothing.
+// [any thread, immutable]
+class FetchPlan {
+public:
+    FetchPlan(const AddressMap& map, FetchAreas areas);
+
+    [[nodiscard]] std::size_t count() const noexcept { return absolute_.size() + patch_.size(); }
+    // Request `at` (below count()), its patch blocks moved to the patch at `patchBase`.
+    [[nodiscard]] AddressBlock request(std::size_t at, std::uint32_t patchBase) const noexcept;
+    // Every request, patch blocks at `patchBase`.
+    [[nodiscard]] std::vector<AddressBlock> requests(std::uint32_t patchBase) const;
+    // Writes the data request (RQ1) of request `at` into `out`; false (leaving it empty) when
+    // `at` is past the end. Allocates nothing.
+    bool writeRequest(const protocol::RolandFactory& factory, std::size_t at, std::uint32_t patchBase,
+                      protocol::OutgoingMessage& out) const noexcept;
+    // The data requests of every request, in order.
+    [[nodiscard]] std::vector<protocol::OutgoingMessage> requestMessages(const protocol::RolandFactory& factory,
+                                                                         std::uint32_t patchBase) const;
+    // The data bytes the requests ask for.
+    [[nodiscard]] std::uint32_t bytes() const noexcept { return bytes_; }
+
+private:
+    std::vector<AddressBlock> absolute_;
+    std::vector<AddressBlock> patch_;
+    std::uint32_t bytes_ = 0;
+};
+
+// Follows the answers to a list of requests: which requested bytes arrived, each counted once,
+// however the answers are cut into packets and whatever else arrives among them.
+class FetchProgress {
+public:
+    explicit FetchProgress(std::span<const AddressBlock> requests);
+
+    // Marks `count` data bytes from packed `address` on; answers how many of them were asked
+    // for and had not arrived before.
+    std::uint32_t arrived(std::uint32_t address, std::size_t count);
+
+    [[nodiscard]] std::uint32_t received() const noexcept { return received_; }
+    [[nodiscard]] std::uint32_t expected() const noexcept { return expected_; }
+    [[nodiscard]] bool complete() const noexcept { return received_ == expected_; }
+
+private:
+    struct Range {
+        std::uint32_t start; // linear position
+        std::vector<bool> arrived;
+    };
+    std::vector<Range> ranges_;
+    std::uint32_t received_ = 0;
+    std::uint32_t expected_ = 0;
+};
+
+} // namespace halyard::device

@@ -1,0 +1,61 @@
+#include "ports/PacedSend.h"
+
+#include "platform/Event.h"
+#include "ports/LinkBudget.h"
+#include "ports/MidiPorts.h"
+
+namespace halyard::ports {
+
+namespace {
+
+// How long to wait before offering a refused message to the port again.
+constexpr double kRefusedWaitSeconds = 0.001;
+
+} // namespace
+
+std::size_t sendPaced(MidiOutput& port, std::span<const std::vector<std::uint8_t>> messages,
+                      const platform::TickClock& clock, PortSender::Link link,
+                      const SendProgress& progress, double stallSeconds) {
+    // Never signalled: a timed wait that works with the threads of every platform.
+    platform::Event event;
+    return sendPaced(port, messages, clock, link, progress, stallSeconds,
+                     [&event](double seconds) { event.wait(seconds); });
+}
+
+std::size_t sendPaced(MidiOutput& port, std::span<const std::vector<std::uint8_t>> messages,
+                      const platform::TickClock& clock, PortSender::Link link,
+                      const SendProgress& progress, double stallSeconds, const Pause& pause) {
+    LinkBudget budget(clock, link == PortSender::Link::Usb);
+    const auto frequency = static_cast<double>(clock.frequency());
+    std::size_t sent = 0;
+    for (const std::vector<std::uint8_t>& message : messages) {
+        const std::int64_t firstRefusal = clock.now();
+        for (;;) {
+            const double wait = budget.wait(message.size());
+            if (wait > 0.0) {
+                pause(wait);
+                continue;
+            }
+            if (budget.trySend(message.size(), [&] { return port.send(message); })) {
+                break;
+            }
+            if (static_cast<double>(clock.now() - firstRefusal) / frequency >= stallSeconds) {
+                return sent;
+            }
+            pause(kRefusedWaitSeconds);
+        }
+        ++sent;
+        if (progress) {
+            progress(sent);
+        }
+    }
+    return sent;
+}
+
+double linkSeconds(std::size_t bytes, PortSender::Link link) noexcept {
+    return link == PortSender::Link::Usb
+               ? 0.0
+               : static_cast<double>(bytes) / plugin::LinkPacer::kDinBytesPerSecond;
+}
+
+} // namespace halyard::ports

@@ -1,0 +1,268 @@
+#include "device/Address.h"
+#include "device/AddressMap.h"
+#include "device/FetchPlan.h"
+#include "device/RolandVSynthXT.h"
+#include "platform/TickClock.h"
+#include "ports/JackTestClient.h"
+#include "protocol/SysExSplitter.h"
+#include "support/VirtualInstrument.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+// halyard-sysex against virtual instruments on a running JACK server (scripts/ports-test.sh
+// starts one with the dummy driver).
+namespace halyard::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kDeadline = 20s;
+
+// A V-Synth XT on JACK: its "receive" port takes what halyard-sysex sends, and a thread of the
+// test applies each message to a VirtualInstrument and, when it answers at all, sends the
+// instrument's answers out of "transmit".
+class JackInstrument {
+public:
+    JackInstrument(const std::string& name, bool answers)
+        : name_(name), client_(name), answers_(answers), thread_([this] { respond(); }) {}
+    ~JackInstrument() {
+        stopping_ = true;
+        thread_.join();
+    }
+    JackInstrument(const JackInstrument&) = delete;
+    JackInstrument& operator=(const JackInstrument&) = delete;
+    JackInstrument(JackInstrument&&) = delete;
+    JackInstrument& operator=(JackInstrument&&) = delete;
+
+    [[nodiscard]] bool ok() const { return client_.ok(); }
+    [[nodiscard]] const std::string& name() const { return name_; }
+    [[nodiscard]] std::size_t handled() const { return handled_.load(); }
+
+    // Runs `use` on the instrument while the responder holds off.
+    template <class Use> auto with(Use use) {
+        const std::lock_guard lock(mutex_);
+        return use(instrument_);
+    }
+
+private:
+    void respond() {
+        std::size_t seen = 0;
+        while (!stopping_) {
+            const std::vector<Message> received = client_.waitReceived(seen + 1, 50ms);
+            for (; seen < received.size(); ++seen) {
+                std::vector<Message> answers;
+                {
+                    const std::lock_guard lock(mutex_);
+                    answers = instrument_.receive(received[seen]);
+                }
+                if (answers_ && !answers.empty()) {
+                    client_.transmit(answers);
+                }
+                ++handled_;
+            }
+        }
+    }
+
+    std::string name_;
+    JackTestClient client_;
+    bool answers_;
+    std::mutex mutex_;
+    VirtualInstrument instrument_;
+    std::atomic<std::size_t> handled_{0};
+    std::atomic<bool> stopping_{false};
+    std::thread thread_; // last: it starts after everything above exists
+};
+
+std::string uniqueName(const char* what) {
+    static std::atomic<int> serial{0};
+    return std::string("halyard-vi-") + what + "-" + std::to_string(getpid()) + "-" +
+           std::to_string(serial.fetch_add(1));
+}
+
+struct ToolRun {
+    int status;
+    std::string output; // stdout and stderr together
+};
+
+// Runs halyard-sysex with `arguments` (each passed as one word) and waits for it to exit.
+ToolRun runTool(const std::vector<std::string>& arguments) {
+    std::string command = "'" HALYARD_SYSEX_TOOL "'";
+    for (const std::string& argument : arguments) {
+        command += " '" + argument + "'";
+    }
+    command += " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return {-1, "popen failed"};
+    }
+    std::string output;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+        output += buffer;
+    }
+    const int raw = pclose(pipe);
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, output};
+}
+
+std::vector<std::uint8_t> readBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class SysExToolTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = std::filesystem::temp_directory_path() / uniqueName("files");
+        std::filesystem::create_directories(folder_);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+
+    [[nodiscard]] std::string file(const char* name) const { return (folder_ / name).string(); }
+
+    platform::ManualClock clock_;
+    device::RolandVSynthXT device_{clock_};
+    device::AddressMap map_{device_};
+    std::filesystem::path folder_;
+};
+
+TEST_F(SysExToolTest, AUserPatchGoesToAFileAndFromItIntoAnotherInstrument) {
+    constexpr std::uint32_t kUser37 = 16 + 36;
+    const std::uint32_t base = device::RolandVSynthXT::patchBaseFor(kUser37);
+    JackInstrument source(uniqueName("source"), true);
+    JackInstrument target(uniqueName("target"), true);
+    ASSERT_TRUE(source.ok() && target.ok());
+    const std::vector<std::uint32_t> values =
+        source.with([&](VirtualInstrument& vi) { return vi.fillRandom(device_, base, 37); });
+
+    const std::string dump = file("user37.syx");
+    const ToolRun received =
+        runTool({"receive", "--port", source.name(), "--patch", "user:37", "-o", dump});
+    ASSERT_EQ(received.status, 0) << received.output;
+    const device::FetchPlan plan(map_, device::FetchAreas{false, false, true});
+    EXPECT_NE(received.output.find("received " + std::to_string(plan.bytes()) + " bytes"),
+              std::string::npos)
+        << received.output;
+
+    // The decoded file shows the values the instrument holds, at the user patch.
+    const ToolRun decoded = runTool({"decode", dump});
+    ASSERT_EQ(decoded.status, 0) << decoded.output;
+    EXPECT_NE(decoded.output.find("patch User (037)"), std::string::npos) << decoded.output;
+    const auto entries = map_.entries(device::AddressSpace::Patch);
+    for (const std::size_t at : {std::size_t{0}, entries.size() / 2, entries.size() - 1}) {
+        const std::size_t index = entries[at].index;
+        const params::ParameterValueBits& p = device_.bits(index);
+        char text[256];
+        p.formatNormalized(sizeof text, text, p.normalizedOf(values[index]));
+        const std::string line =
+            "  " + std::to_string(index) + ", " + std::string(p.name()) + " = " + text + "\n";
+        EXPECT_NE(decoded.output.find(line), std::string::npos) << line;
+    }
+
+    // Sent back, it makes the empty instrument's patch the same as the source's.
+    const std::vector<std::uint8_t> bytes = readBytes(dump);
+    const std::size_t messages = protocol::splitSysEx(bytes).size();
+    const ToolRun sent = runTool({"send", dump, "--port", target.name()});
+    ASSERT_EQ(sent.status, 0) << sent.output;
+    const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+    while (target.handled() < messages && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(5ms); // a poll; the deadline bounds it
+    }
+    ASSERT_EQ(target.handled(), messages);
+    for (const device::MapEntry& entry : entries) {
+        const auto want = source.with(
+            [&](VirtualInstrument& vi) { return vi.valueOf(device_, entry.index, base); });
+        const auto got = target.with(
+            [&](VirtualInstrument& vi) { return vi.valueOf(device_, entry.index, base); });
+        ASSERT_TRUE(want.has_value());
+        ASSERT_EQ(got, want) << std::string(device_.bits(entry.index).name());
+    }
+    EXPECT_EQ(target.with([](VirtualInstrument& vi) { return vi.badMessages(); }), 0U);
+}
+
+TEST_F(SysExToolTest, ASilentInstrumentGivesNoAnswerAndNoFile) {
+    JackInstrument silent(uniqueName("silent"), false);
+    ASSERT_TRUE(silent.ok());
+    const std::string dump = file("nothing.syx");
+    const ToolRun run =
+        runTool({"receive", "--port", silent.name(), "--timeout", "0.3", "-o", dump});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find("no answer from " + silent.name() +
+                              ":transmit: check the cable and the instrument's Device ID 17"),
+              std::string::npos)
+        << run.output;
+    EXPECT_FALSE(std::filesystem::exists(dump));
+    EXPECT_GT(silent.handled(), 0U); // the requests did arrive
+}
+
+TEST_F(SysExToolTest, APartialAnswerIsWrittenAndReported) {
+    JackInstrument partial(uniqueName("partial"), true);
+    ASSERT_TRUE(partial.ok());
+    // Only the system settings exist: the setup requests go unanswered.
+    const device::FetchPlan system(map_, device::FetchAreas{false, true, false});
+    partial.with([&](VirtualInstrument& vi) {
+        for (const device::AddressBlock& block : system.requests(0)) {
+            vi.write(block.address, std::vector<std::uint8_t>(device::linear7(block.size), 0));
+        }
+        return 0;
+    });
+    const std::string dump = file("partial.syx");
+    const ToolRun run = runTool({"receive", "--port", partial.name(), "--setup", "--system",
+                                 "--timeout", "0.5", "-o", dump});
+    EXPECT_EQ(run.status, 1);
+    const device::FetchPlan both(map_, device::FetchAreas{true, true, false});
+    EXPECT_NE(run.output.find("partial answer from " + partial.name() +
+                              ":transmit: " + std::to_string(system.bytes()) + " of " +
+                              std::to_string(both.bytes()) + " bytes"),
+              std::string::npos)
+        << run.output;
+    EXPECT_FALSE(readBytes(dump).empty());
+}
+
+TEST_F(SysExToolTest, NothingOfABrokenFileIsSentAndUnknownPortsAreNamed) {
+    JackInstrument far(uniqueName("far"), true);
+    ASSERT_TRUE(far.ok());
+    const std::string text = file("text.syx");
+    std::ofstream(text) << "no system exclusive here\n";
+    const ToolRun broken = runTool({"send", text, "--port", far.name()});
+    EXPECT_EQ(broken.status, 1);
+    EXPECT_NE(broken.output.find("is not a SysEx file"), std::string::npos) << broken.output;
+    EXPECT_EQ(far.handled(), 0U);
+
+    const std::string good = file("good.syx");
+    const std::vector<std::uint8_t> masterLevel = {0xF0, 0x41, 0x10, 0x00, 0x53, 0x12, 0x02,
+                                                   0x00, 0x00, 0x05, 0x7F, 0x7A, 0xF7};
+    std::ofstream(good, std::ios::binary)
+        .write(reinterpret_cast<const char*>(masterLevel.data()),
+               static_cast<std::streamsize>(masterLevel.size()));
+    const ToolRun nowhere = runTool({"send", good, "--port", "no-such-port-anywhere"});
+    EXPECT_EQ(nowhere.status, 1);
+    EXPECT_NE(nowhere.output.find("no MIDI output matches \"no-such-port-anywhere\""),
+              std::string::npos)
+        << nowhere.output;
+
+    const ToolRun listed = runTool({"ports"});
+    ASSERT_EQ(listed.status, 0) << listed.output;
+    const std::size_t inputs = listed.output.find("inputs");
+    const std::size_t receive = listed.output.find(far.name() + ":receive");
+    const std::size_t transmit = listed.output.find(far.name() + ":transmit");
+    EXPECT_LT(listed.output.find("outputs"), receive) << listed.output;
+    EXPECT_LT(receive, inputs) << listed.output;
+    EXPECT_LT(inputs, transmit) << listed.output;
+    EXPECT_NE(transmit, std::string::npos) << listed.output;
+}
+
+} // namespace
+} // namespace halyard::test
