@@ -11,8 +11,12 @@ if(WIN32)
     target_sources(Halyard PRIVATE ${PROJECT_SOURCE_DIR}/cmake/Halyard.def)
     target_link_options(Halyard PRIVATE -static -static-libgcc -static-libstdc++)
 else()
+    # nodelete: the module links libraries with process-wide state and threads of their own
+    # (JACK, RtMidi, Xlib); a host that unloads and reloads plug-ins must not unmap them under
+    # that state, so the module stays once loaded.
     target_link_options(Halyard PRIVATE
-        -Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/Halyard.map -Wl,--no-undefined)
+        -Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/Halyard.map -Wl,--no-undefined
+        -Wl,-z,nodelete)
     set_property(TARGET Halyard APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/Halyard.map)
 endif()
 
