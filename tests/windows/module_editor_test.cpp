@@ -189,7 +189,7 @@ TEST_F(ModuleEditorTest, AClickOnTheFirstSliderIsAGestureTheHostHearsAndClosingL
     const std::int32_t patchName = indexOf("PchCom: Patch Name 1");
     ASSERT_GE(patchName, 0);
 
-    // The frame a host makes for the editor, sized to the rectangle it answered.
+    // The frame a host makes for the editor, large enough for the rectangle it answered.
     const HWND parent =
         CreateWindowExW(0, L"HalyardTestHostFrame", L"host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
                         1000, 700, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
