@@ -67,9 +67,11 @@ TEST(RolandParserTest, EveryMessageTheFactoryBuildsReadsBack) {
     const std::uint32_t addresses[] = {0x00000000, 0x02004010, 0x100F7F42, 0x7F7F7F7F};
     for (const auto address : addresses) {
         for (std::size_t size = 1; size <= kMaxDataBytes; ++size) {
-            std::vector<std::uint8_t> data(size);
+            // Appended, not written by index: MinGW's g++ 12 at -O3 sees a write past a vector
+            // sized in the loop (a false -Wstringop-overflow) and fails the Windows test build.
+            std::vector<std::uint8_t> data;
             for (std::size_t i = 0; i < size; ++i) {
-                data[i] = static_cast<std::uint8_t>((address + i * 37U) & 0x7FU);
+                data.push_back(static_cast<std::uint8_t>((address + i * 37U) & 0x7FU));
             }
             const OutgoingMessage message =
                 factory.buildMessage({-1, -1, kCommandDataSet1, address, data});
