@@ -1,10 +1,9 @@
 #include "platform/Settings.h"
 
+#include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #if defined(_WIN32)
 #include "platform/WideText.h"
@@ -98,6 +97,32 @@ std::optional<std::string> windowsSettingsPathFrom(const char* appData) {
     return std::nullopt;
 }
 
+namespace {
+
+// Reads a settings file of at most 64 KiB. C's stdio rather than C++ streams: a stream pulls the
+// library's locale machinery into the statically linked Windows module, about a megabyte.
+bool readSmallFile(const std::string& path, std::string& text) {
+    constexpr std::size_t kLimit = 64 * 1024;
+#if defined(_WIN32)
+    // The path is UTF-8; on Windows only a wide path reaches every folder name.
+    std::FILE* file = _wfopen(wideFromUtf8(path).c_str(), L"rb");
+#else
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+#endif
+    if (file == nullptr) {
+        return false;
+    }
+    std::array<char, 4096> chunk{};
+    std::size_t got = 0;
+    while ((got = std::fread(chunk.data(), 1, chunk.size(), file)) > 0 && text.size() < kLimit) {
+        text.append(chunk.data(), got);
+    }
+    std::fclose(file);
+    return true;
+}
+
+} // namespace
+
 MidiSettings loadSettings() noexcept {
     MidiSettings settings;
     try {
@@ -109,12 +134,8 @@ MidiSettings loadSettings() noexcept {
             settingsPathFrom(orNull(environment("XDG_CONFIG_HOME")), orNull(environment("HOME")));
 #endif
         if (path) {
-            // The path is UTF-8; on Windows only a wide path reaches every folder name.
-            const std::u8string utf8Path(path->begin(), path->end());
-            std::ifstream file(std::filesystem::path(utf8Path), std::ios::binary);
-            if (file) {
-                const std::string text{std::istreambuf_iterator<char>(file),
-                                       std::istreambuf_iterator<char>()};
+            std::string text;
+            if (readSmallFile(*path, text)) {
                 parseSettings(text, settings);
             }
         }

@@ -19,5 +19,19 @@ std::string utf8FromWide(const wchar_t* text) {
     return result;
 }
 
+std::wstring wideFromUtf8(const std::string& text) {
+    if (text.empty()) {
+        return {};
+    }
+    const int length = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
+    if (length <= 1) {
+        return {};
+    }
+    std::wstring result(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, result.data(), length);
+    result.resize(static_cast<std::size_t>(length - 1));
+    return result;
+}
+
 } // namespace halyard::platform
 #endif
