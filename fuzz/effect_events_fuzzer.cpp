@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <deque>
 #include <span>
 #include <vector>
 
@@ -46,10 +47,11 @@ void repair(std::vector<std::uint8_t>& message) {
     message[message.size() - 2] = protocol::checksumOf(body);
 }
 
+// Deques: the event list points at the events, so they must not move as more are added.
 struct Script {
-    std::vector<std::vector<std::uint8_t>> sysex;
-    std::vector<vst::VstMidiSysexEvent> sysexEvents;
-    std::vector<vst::VstMidiEvent> midiEvents;
+    std::deque<std::vector<std::uint8_t>> sysex;
+    std::deque<vst::VstMidiSysexEvent> sysexEvents;
+    std::deque<vst::VstMidiEvent> midiEvents;
     std::vector<vst::VstEvent*> order;
 };
 
@@ -80,8 +82,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::array<float, 16 * 255> audio{};
     std::array<float*, 2> channels{audio.data(), audio.data()};
     Script script;
-    script.sysexEvents.reserve(size);
-    script.midiEvents.reserve(size);
     std::size_t at = 0;
     auto next = [&]() -> std::uint8_t { return at < size ? data[at++] : 0; };
     while (at < size) {
