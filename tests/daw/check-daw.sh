@@ -101,7 +101,7 @@ n_outputs|2
 n_midi_inputs|1
 n_midi_outputs|1
 can_process_replace|1
-has_editor|0
+has_editor|1
 TABLE
     finish
     ;;
