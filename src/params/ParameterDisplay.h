@@ -45,6 +45,13 @@ protected:
     struct Unchecked {}; // the derived displays check the format themselves
     ParameterDisplay(std::string_view displayName, std::string_view format, Unchecked);
 
+    // Whether `nameCount` names cover every value: such a display never shows a number, so a
+    // typed number means none of its values.
+    [[nodiscard]] bool namesEveryValue(std::size_t nameCount) const noexcept {
+        const int count = valueCount();
+        return count > 0 && nameCount >= static_cast<std::size_t>(count);
+    }
+
     // The common head of every describe line: name, format and kind word.
     [[nodiscard]] std::string describeHead(std::string_view kind) const;
 

@@ -95,8 +95,7 @@ bool ParameterDisplayBigInteger::readValue(std::string_view text, double& value,
         named = true;
         return true;
     }
-    const int count = valueCount();
-    if (count > 0 && valueNames_.size() >= static_cast<std::size_t>(count)) {
+    if (namesEveryValue(valueNames_.size())) {
         return false;
     }
     if (hexFormat_) {

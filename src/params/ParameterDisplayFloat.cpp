@@ -50,15 +50,7 @@ bool ParameterDisplayFloat::readValue(std::string_view text, double& value,
         named = true;
         return true;
     }
-    const int count = valueCount();
-    if (count > 0 && valueNames_.size() >= static_cast<std::size_t>(count)) {
-        return false;
-    }
-    if (!readDecimal(bare, value)) {
-        return false;
-    }
-    named = false;
-    return true;
+    return !namesEveryValue(valueNames_.size()) && ParameterDisplay::readValue(bare, value, named);
 }
 
 double ParameterDisplayFloat::shownValue(float normalized) const noexcept {

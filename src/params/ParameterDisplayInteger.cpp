@@ -97,16 +97,7 @@ bool ParameterDisplayInteger::readValue(std::string_view text, double& value,
         named = false;
         return true;
     }
-    // A display that names every value never shows a number, so a number means none of them.
-    const int count = valueCount();
-    if (count > 0 && valueNames_.size() >= static_cast<std::size_t>(count)) {
-        return false;
-    }
-    if (!readDecimal(bare, value)) {
-        return false;
-    }
-    named = false;
-    return true;
+    return !namesEveryValue(valueNames_.size()) && ParameterDisplay::readValue(bare, value, named);
 }
 
 bool ParameterDisplayInteger::showsAsNumber(double number) const noexcept {
