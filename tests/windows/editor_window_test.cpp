@@ -6,6 +6,7 @@
 #include "platform/EditorWindow.h"
 #include "support/RecordingEditorHost.h"
 #include "support/TestEditorView.h"
+#include "windows/PumpMessages.h"
 
 #include <gtest/gtest.h>
 
@@ -26,24 +27,6 @@ namespace halyard::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-// Handles this thread's messages (the editor's timer and paint among them) until `done` holds
-// or the deadline passes; answers whether it held.
-bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds deadline = 5000ms) {
-    const auto end = std::chrono::steady_clock::now() + deadline;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) {
-            return false;
-        }
-        MSG message{};
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
-    return true;
-}
 
 LRESULT CALLBACK frameProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(window, message, wParam, lParam);

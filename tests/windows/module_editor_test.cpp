@@ -6,6 +6,7 @@
 // which is what ships; how Windows turns a real click into them is not ours.
 #include "ModuleLoader.h"
 #include "vst/VstAbi.h"
+#include "windows/PumpMessages.h"
 
 #include <gtest/gtest.h>
 
@@ -57,24 +58,6 @@ std::intptr_t HALYARD_VSTCALL hostCallback(vst::AEffect* /*effect*/, std::int32_
     default:
         return 0;
     }
-}
-
-// Handles this thread's messages (the editor's timer and paint among them) until `done` holds
-// or the deadline passes; answers whether it held.
-bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds deadline = 5000ms) {
-    const auto end = std::chrono::steady_clock::now() + deadline;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) {
-            return false;
-        }
-        MSG message{};
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
-    return true;
 }
 
 // Handles the messages queued for this thread now, and answers.
