@@ -1,4 +1,5 @@
-#include "vst3/Unknown.h"
+#include "vst3/InterfaceTable.h"
+#include "vst3/RefCount.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +49,7 @@ private:
     RefCount refs_;
 };
 
-TEST(Vst3Unknown, QueryHandsOutTheInterfacesOwnPartWithOneMoreReference) {
+TEST(Vst3Object, QueryHandsOutTheInterfacesOwnPartWithOneMoreReference) {
     TwoInterfaces::Seen seen;
     auto* object = new TwoInterfaces(seen);
     FUnknown* unknown = static_cast<IEventHandler*>(object);
@@ -103,7 +104,7 @@ TEST(Vst3Unknown, QueryHandsOutTheInterfacesOwnPartWithOneMoreReference) {
 }
 
 // Hosts take and drop references on their audio thread while the interface thread does too.
-TEST(Vst3Unknown, ReferencesCountedFromTwoThreadsAddUp) {
+TEST(Vst3Object, ReferencesCountedFromTwoThreadsAddUp) {
     RefCount refs;
     constexpr int kRounds = 100000;
     const auto churn = [&refs] {

@@ -1,4 +1,4 @@
-#include "vst3/Unknown.h"
+#include "vst3/InterfaceTable.h"
 
 namespace halyard::vst3 {
 
