@@ -121,16 +121,16 @@ inline constexpr SpeakerArrangement kArrangementStereo = kSpeakerLeft | kSpeaker
 inline constexpr SpeakerArrangement kArrangementMono = kSpeakerMono;
 
 // IAudioProcessor::getTailSamples
-inline constexpr std::uint32_t kNoTail = 0;
-inline constexpr std::uint32_t kInfiniteTail = 0xFFFFFFFFU;
+inline constexpr std::uint32_t kTailNone = 0;
+inline constexpr std::uint32_t kTailEndless = 0xFFFFFFFFU;
 
 // Units and program lists
-inline constexpr UnitID kRootUnitId = 0;
-inline constexpr UnitID kNoParentUnitId = -1;
-inline constexpr ProgramListID kNoProgramListId = -1;
+inline constexpr UnitID kRootUnit = 0;
+inline constexpr UnitID kNoParentUnit = -1;
+inline constexpr ProgramListID kNoProgramList = -1;
 
 // PClassInfo::cardinality of a class with any number of instances.
-inline constexpr std::int32_t kManyInstances = 0x7FFFFFFF;
+inline constexpr std::int32_t kAnyNumberOfInstances = 0x7FFFFFFF;
 
 // The class category hosts load as a processor. They compare it exactly.
 inline constexpr const char* kCategoryAudioModule = "Audio Module Class";
@@ -145,10 +145,10 @@ inline constexpr char kSubCategorySeparator = '|';
 inline constexpr const char* kInterfaceVersion = "VST 3.7.14";
 
 // IEditController::createView's name for the main editor; hosts may also pass null.
-inline constexpr const char* kViewTypeEditor = "editor";
+inline constexpr const char* kEditorViewName = "editor";
 // IPlugView::isPlatformTypeSupported and attached: what the parent pointer is.
-inline constexpr const char* kPlatformTypeX11EmbedWindowId = "X11EmbedWindowID"; // an X11 Window
-inline constexpr const char* kPlatformTypeHwnd = "HWND";
-inline constexpr const char* kPlatformTypeNsView = "NSView";
+inline constexpr const char* kWindowTypeX11 = "X11EmbedWindowID"; // an X11 Window
+inline constexpr const char* kWindowTypeHwnd = "HWND";
+inline constexpr const char* kWindowTypeNsView = "NSView";
 
 } // namespace halyard::vst3

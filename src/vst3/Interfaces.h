@@ -142,7 +142,7 @@ public:
     virtual tresult HALYARD_VST3CALL setProcessing(TBool state) noexcept = 0;
     // [audio thread]
     virtual tresult HALYARD_VST3CALL process(ProcessData* data) noexcept = 0;
-    virtual std::uint32_t HALYARD_VST3CALL getTailSamples() noexcept = 0; // kNoTail, kInfiniteTail
+    virtual std::uint32_t HALYARD_VST3CALL getTailSamples() noexcept = 0; // kTailNone, kTailEndless
 
 protected:
     ~IAudioProcessor() = default;
@@ -215,7 +215,7 @@ protected:
     ~IMidiMapping() = default;
 };
 
-// Parameter groups as a tree: the root unit kRootUnitId has parent kNoParentUnitId.
+// Parameter groups as a tree: the root unit kRootUnit has parent kNoParentUnit.
 class IUnitInfo : public FUnknown {
 public:
     static constexpr TUID kIid = uid(0x3D4BD6B5, 0x913A4FD2, 0xA886E768, 0xA5EB92C1);
@@ -279,7 +279,7 @@ protected:
 class IEventHandler : public FUnknown {
 public:
     static constexpr TUID kIid = uid(0x561E65C9, 0x13A0496F, 0x813A2C35, 0x654D7983);
-    virtual void HALYARD_VST3CALL onFDIsSet(FileDescriptor fd) noexcept = 0;
+    virtual void HALYARD_VST3CALL onFDIsSet(int fd) noexcept = 0;
 
 protected:
     ~IEventHandler() = default;
@@ -411,7 +411,7 @@ class IRunLoop : public FUnknown {
 public:
     static constexpr TUID kIid = uid(0x18C35366, 0x97764F1A, 0x9C5B8385, 0x7A871389);
     virtual tresult HALYARD_VST3CALL registerEventHandler(IEventHandler* handler,
-                                                          FileDescriptor fd) noexcept = 0;
+                                                          int fd) noexcept = 0;
     virtual tresult HALYARD_VST3CALL unregisterEventHandler(IEventHandler* handler) noexcept = 0;
     virtual tresult HALYARD_VST3CALL registerTimer(ITimerHandler* handler,
                                                    std::uint64_t milliseconds) noexcept = 0;

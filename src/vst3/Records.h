@@ -34,7 +34,7 @@ struct PFactoryInfo {
 
 struct PClassInfo {
     TUID cid;
-    std::int32_t cardinality; // kManyInstances
+    std::int32_t cardinality; // kAnyNumberOfInstances
     char category[32];        // kCategoryAudioModule
     char name[64];
 };
@@ -94,9 +94,9 @@ struct ParameterInfo {
 
 struct UnitInfo {
     UnitID id;
-    UnitID parentUnitId; // kNoParentUnitId for the root unit
+    UnitID parentUnitId; // kNoParentUnit for the root unit
     String128 name;
-    ProgramListID programListId; // kNoProgramListId
+    ProgramListID programListId; // kNoProgramList
 };
 
 struct ProgramListInfo {
@@ -126,13 +126,13 @@ struct AudioBusBuffers {
     std::int32_t numChannels;
     std::uint64_t silenceFlags; // bit n: channel n is silent
     union {
-        float** channelBuffers32; // SymbolicSampleSize::Sample32
-        double** channelBuffers64;
+        float** channelBuffers; // SymbolicSampleSize::Sample32
+        double** channelBuffersDouble;
     };
 };
 
-struct FrameRate {
-    std::uint32_t framesPerSecond;
+struct FrameRateInfo {
+    std::uint32_t fps;
     std::uint32_t flags;
 };
 
@@ -152,7 +152,7 @@ struct ProcessContext {
     std::int32_t timeSigDenominator;
     std::uint8_t chord[4]; // not read by this plug-in
     std::int32_t smpteOffsetSubframes;
-    FrameRate frameRate;
+    FrameRateInfo frameRate;
     std::int32_t samplesToNextClock;
 };
 
@@ -346,8 +346,8 @@ static_assert(sizeof(ProcessSetup) == 24);
 static_assert(layout::kPlain<AudioBusBuffers>);
 static_assert(offsetof(AudioBusBuffers, numChannels) == 0);
 static_assert(offsetof(AudioBusBuffers, silenceFlags) == 8);
-static_assert(offsetof(AudioBusBuffers, channelBuffers32) == 16);
-static_assert(offsetof(AudioBusBuffers, channelBuffers64) == 16);
+static_assert(offsetof(AudioBusBuffers, channelBuffers) == 16);
+static_assert(offsetof(AudioBusBuffers, channelBuffersDouble) == 16);
 static_assert(sizeof(AudioBusBuffers) == 24);
 
 static_assert(layout::kPlain<ProcessContext>);

@@ -45,10 +45,9 @@ using SpeakerArrangement = std::uint64_t; // one bit per speaker
 using UnitID = std::int32_t;
 using ProgramListID = std::int32_t;
 using CtrlNumber = std::int16_t;
-using FileDescriptor = int;
 
-inline constexpr ParamID kNoParamId = 0xFFFFFFFFU;
-inline constexpr ParamID kMaxParamId = 0x7FFFFFFFU;
+inline constexpr ParamID kNoParameter = 0xFFFFFFFFU;
+inline constexpr ParamID kLargestParamId = 0x7FFFFFFFU;
 
 // Success and "no" have the same numbers everywhere. The failures take the COM numbers on Windows
 // and small positive numbers elsewhere, so a plug-in that answers the other platform's number

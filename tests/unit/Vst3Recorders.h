@@ -313,7 +313,7 @@ public:
 class EventHandlerRecorder final : public Recorder<IEventHandler> {
 public:
     using Recorder::Recorder;
-    void HALYARD_VST3CALL onFDIsSet(FileDescriptor) noexcept override { note("onFDIsSet"); }
+    void HALYARD_VST3CALL onFDIsSet(int) noexcept override { note("onFDIsSet"); }
 };
 
 class TimerHandlerRecorder final : public Recorder<ITimerHandler> {
@@ -427,8 +427,7 @@ public:
 class RunLoopRecorder final : public Recorder<IRunLoop> {
 public:
     using Recorder::Recorder;
-    tresult HALYARD_VST3CALL registerEventHandler(IEventHandler*,
-                                                  FileDescriptor) noexcept override {
+    tresult HALYARD_VST3CALL registerEventHandler(IEventHandler*, int) noexcept override {
         return note("registerEventHandler");
     }
     tresult HALYARD_VST3CALL unregisterEventHandler(IEventHandler*) noexcept override {

@@ -37,7 +37,7 @@ public:
         }
         return count;
     }
-    void HALYARD_VST3CALL onFDIsSet(FileDescriptor) noexcept override { ++seen_.events; }
+    void HALYARD_VST3CALL onFDIsSet(int) noexcept override { ++seen_.events; }
     void HALYARD_VST3CALL onTimer() noexcept override { ++seen_.timers; }
 
     std::uint32_t references() const noexcept { return refs_.count(); }
