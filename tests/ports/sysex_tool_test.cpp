@@ -42,15 +42,6 @@ enum class Answering : std::uint8_t {
     SkippingSecondRequest,
 };
 
-// A data set of `data` at packed `address`, as the instrument sends one.
-Message dataSet(std::uint32_t address, std::vector<std::uint8_t> data) {
-    const protocol::RolandFactory factory;
-    const protocol::SysExRequest request{-1, -1, protocol::kCommandDataSet1, address, data};
-    Message message(factory.messageLength(request));
-    factory.writeMessage(message, request);
-    return message;
-}
-
 // A V-Synth XT on JACK: its "receive" port takes what halyard-sysex sends, and a thread of the
 // test applies each message to a VirtualInstrument and sends the instrument's answers out of
 // "transmit", shaped as `answering` says.
@@ -117,7 +108,8 @@ private:
         case Answering::Repeated: {
             const std::uint32_t temp1 = device::RolandVSynthXT::patchBaseFor(0);
             const std::uint32_t temp2 = device::RolandVSynthXT::patchBaseFor(1);
-            out.push_back(dataSet(temp2 + (address >= temp1 ? address - temp1 : 0), {0x01}));
+            out.push_back(dataSet(temp2 + (address >= temp1 ? address - temp1 : 0),
+                                  std::vector<std::uint8_t>{0x01}));
             for (const Message& answer : answers) {
                 out.push_back(answer);
                 out.push_back(answer);
@@ -128,7 +120,8 @@ private:
             const std::uint32_t size = device::linear7(request.message.size);
             const std::uint32_t middle = device::advance7(address, size / 2);
             if (size > 2 && instrument_.byteAt(middle)) {
-                out.push_back(dataSet(middle, {*instrument_.byteAt(middle)}));
+                out.push_back(
+                    dataSet(middle, std::vector<std::uint8_t>{*instrument_.byteAt(middle)}));
             }
             out.insert(out.end(), answers.begin(), answers.end());
             return out;

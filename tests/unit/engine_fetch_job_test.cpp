@@ -147,12 +147,14 @@ protected:
             // The same block of another patch, which nobody asked for.
             const std::uint32_t elsewhere =
                 temp2_ + (block.address >= temp1_ ? block.address - temp1_ : 0);
-            arriving.push_back({dataSet(elsewhere, {0x01}), false});
+            arriving.push_back({test::dataSet(elsewhere, std::vector<std::uint8_t>{0x01}), false});
         }
         if (pattern == Pattern::PanelEdits && device::linear7(block.size) > 2) {
             const std::uint32_t middle =
                 device::advance7(block.address, device::linear7(block.size) / 2);
-            arriving.push_back({dataSet(middle, {*instrument.byteAt(middle)}), false});
+            arriving.push_back(
+                {test::dataSet(middle, std::vector<std::uint8_t>{*instrument.byteAt(middle)}),
+                 false});
         }
         for (const test::Message& answer : answers) {
             arriving.push_back({answer, true});
@@ -160,13 +162,6 @@ protected:
                 arriving.push_back({answer, true});
             }
         }
-    }
-
-    test::Message dataSet(std::uint32_t address, std::vector<std::uint8_t> data) const {
-        const protocol::SysExRequest request{-1, -1, protocol::kCommandDataSet1, address, data};
-        test::Message message(factory_.messageLength(request));
-        factory_.writeMessage(message, request);
-        return message;
     }
 
     platform::ManualClock clock_{kSecond};
