@@ -2,8 +2,6 @@
 
 #include "device/Address.h"
 
-#include <algorithm>
-
 namespace halyard::device {
 
 namespace {
@@ -63,33 +61,6 @@ std::vector<protocol::OutgoingMessage> FetchPlan::requestMessages(const protocol
         writeRequest(factory, at, patchBase, messages[at]);
     }
     return messages;
-}
-
-FetchProgress::FetchProgress(std::span<const AddressBlock> requests) {
-    for (const AddressBlock& block : requests) {
-        const std::uint32_t size = linear7(block.size);
-        ranges_.push_back({linear7(block.address), std::vector<bool>(size, false)});
-        expected_ += size;
-    }
-}
-
-std::uint32_t FetchProgress::arrived(std::uint32_t address, std::size_t count) {
-    const std::uint64_t first = linear7(address);
-    const std::uint64_t end = first + count;
-    std::uint32_t fresh = 0;
-    for (Range& range : ranges_) {
-        const std::uint64_t from = std::max<std::uint64_t>(first, range.start);
-        const std::uint64_t to = std::min<std::uint64_t>(end, range.start + range.arrived.size());
-        for (std::uint64_t at = from; at < to; ++at) {
-            auto bit = range.arrived[static_cast<std::size_t>(at - range.start)];
-            if (!bit) {
-                bit = true;
-                ++fresh;
-            }
-        }
-    }
-    received_ += fresh;
-    return fresh;
 }
 
 } // namespace halyard::device

@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <vector>
 
 namespace halyard::device {
@@ -47,30 +46,6 @@ private:
     std::vector<AddressBlock> absolute_;
     std::vector<AddressBlock> patch_;
     std::uint32_t bytes_ = 0;
-};
-
-// Follows the answers to a list of requests: which requested bytes arrived, each counted once,
-// however the answers are cut into packets and whatever else arrives among them.
-class FetchProgress {
-public:
-    explicit FetchProgress(std::span<const AddressBlock> requests);
-
-    // Marks `count` data bytes from packed `address` on; answers how many of them were asked
-    // for and had not arrived before.
-    std::uint32_t arrived(std::uint32_t address, std::size_t count);
-
-    [[nodiscard]] std::uint32_t received() const noexcept { return received_; }
-    [[nodiscard]] std::uint32_t expected() const noexcept { return expected_; }
-    [[nodiscard]] bool complete() const noexcept { return received_ == expected_; }
-
-private:
-    struct Range {
-        std::uint32_t start; // linear position
-        std::vector<bool> arrived;
-    };
-    std::vector<Range> ranges_;
-    std::uint32_t received_ = 0;
-    std::uint32_t expected_ = 0;
 };
 
 } // namespace halyard::device

@@ -34,8 +34,7 @@ ParameterDisplayBigInteger::ParameterDisplayBigInteger(std::string_view displayN
                                                        std::string_view format,
                                                        std::int64_t minimum, std::int64_t maximum,
                                                        std::int64_t step, const Names& valueNames)
-    : ParameterDisplay(displayName, format, Unchecked{}), minimum_(minimum), maximum_(maximum),
-      step_(step), valueNames_(valueNames) {
+    : ParameterDisplayIntegral(displayName, format, minimum, maximum, step, valueNames) {
     if (!formatTakesOne(format, kIntegerConversions, true)) {
         throw std::invalid_argument("display " + std::string(displayName) +
                                     ": format must take one integer");
@@ -48,14 +47,14 @@ ParameterDisplayBigInteger::ParameterDisplayBigInteger(std::string_view displayN
 
 std::int64_t ParameterDisplayBigInteger::valueOf(float normalized) const noexcept {
     // Double precision throughout, never rounded to a float: a float cannot hold this range.
-    const double v = static_cast<double>(wrappingDifference(maximum_, minimum_)) *
+    const double v = static_cast<double>(wrappingDifference(maximum(), minimum())) *
                          static_cast<double>(normalized) +
-                     static_cast<double>(minimum_);
+                     static_cast<double>(minimum());
     const double w = v >= 0.0 ? v + 0.5 : v - 0.5;
-    if (step_ > 1) {
+    if (step() > 1) {
         const std::int64_t multiples =
-            truncSaturating<std::int64_t>(w / static_cast<double>(step_));
-        return saturatingProduct(multiples, step_);
+            truncSaturating<std::int64_t>(w / static_cast<double>(step()));
+        return saturatingProduct(multiples, step());
     }
     return truncSaturating<std::int64_t>(w);
 }
@@ -63,7 +62,7 @@ std::int64_t ParameterDisplayBigInteger::valueOf(float normalized) const noexcep
 int ParameterDisplayBigInteger::formatNormalized(std::size_t capacity, char* buffer,
                                                  float normalized) const noexcept {
     const std::int64_t n = valueOf(normalized);
-    if (const std::string* name = valueNames_.find(n)) {
+    if (const std::string* name = valueNames().find(n)) {
         return copyText(capacity, buffer, *name);
     }
     if (wideFormat_) {
@@ -78,8 +77,8 @@ int ParameterDisplayBigInteger::formatNormalized(std::size_t capacity, char* buf
 }
 
 int ParameterDisplayBigInteger::valueCount() const noexcept {
-    const std::int64_t divisor = step_ == 0 ? 1 : step_;
-    const std::int64_t span = wrappingDifference(maximum_, minimum_);
+    const std::int64_t divisor = step() == 0 ? 1 : step();
+    const std::int64_t span = wrappingDifference(maximum(), minimum());
     // The one quotient that overflows (minimum / -1) cannot describe a count anyway.
     if (divisor == -1 && span == std::numeric_limits<std::int64_t>::min()) {
         return 0;
@@ -87,29 +86,17 @@ int ParameterDisplayBigInteger::valueCount() const noexcept {
     return static_cast<int>(low32(span / divisor + 1));
 }
 
-bool ParameterDisplayBigInteger::readValue(std::string_view text, double& value,
-                                           bool& named) const noexcept {
+bool ParameterDisplayBigInteger::readNumber(std::string_view text, double& value) const noexcept {
     const std::string_view bare = trimmed(text);
-    if (const std::int64_t* key = findKeyByName(valueNames_, bare)) {
-        value = static_cast<double>(*key);
-        named = true;
-        return true;
-    }
-    if (namesEveryValue(valueNames_.size())) {
-        return false;
-    }
     if (hexFormat_) {
         std::uint64_t read = 0;
         if (!readHex(bare, read)) {
             return false;
         }
         value = static_cast<double>(read);
-    } else if (inspectFormat(format()).conversion == 'o' || !readDecimal(bare, value)) {
-        // Octal is written by no display of the instrument, so it is not read either.
-        return false;
+        return true;
     }
-    named = false;
-    return true;
+    return inspectFormat(format()).conversion != 'o' && readDecimal(bare, value);
 }
 
 double ParameterDisplayBigInteger::shownValue(float normalized) const noexcept {
@@ -128,10 +115,10 @@ double ParameterDisplayBigInteger::shownValue(float normalized) const noexcept {
 std::string ParameterDisplayBigInteger::describe() const {
     std::string line = describeHead("Integer");
     char numbers[96];
-    formatText(sizeof numbers, numbers, ",%lld,%lld,%lld,", static_cast<long long>(minimum_),
-               static_cast<long long>(maximum_), static_cast<long long>(step_));
+    formatText(sizeof numbers, numbers, ",%lld,%lld,%lld,", static_cast<long long>(minimum()),
+               static_cast<long long>(maximum()), static_cast<long long>(step()));
     line += numbers;
-    appendValueNames<std::int64_t, long long>(line, valueNames_, "%lld");
+    appendValueNames<std::int64_t, long long>(line, valueNames(), "%lld");
     return line;
 }
 

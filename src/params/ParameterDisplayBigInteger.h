@@ -1,17 +1,14 @@
 #pragma once
 
-#include "params/ParameterDisplay.h"
-#include "params/ValueNames.h"
+#include "params/ParameterDisplayIntegral.h"
 
 #include <cstdint>
 
 namespace halyard::params {
 
 // A signed 64-bit range, for values whose range a 32-bit display cannot hold.
-class ParameterDisplayBigInteger : public ParameterDisplay {
+class ParameterDisplayBigInteger : public ParameterDisplayIntegral<std::int64_t> {
 public:
-    using Names = std::map<std::int64_t, std::string>;
-
     // Throws std::invalid_argument unless `format` takes exactly one integer; a format without
     // "ll" ("%08x") is handed the low 32 bits of the value, never the 64-bit value itself.
     ParameterDisplayBigInteger(std::string_view displayName, std::string_view format,
@@ -22,20 +19,16 @@ public:
                          float normalized) const noexcept override;
     [[nodiscard]] int valueCount() const noexcept override;
     [[nodiscard]] std::string describe() const override;
-    bool readValue(std::string_view text, double& value, bool& named) const noexcept override;
     [[nodiscard]] double shownValue(float normalized) const noexcept override;
 
     [[nodiscard]] std::int64_t valueOf(float normalized) const noexcept;
 
-    [[nodiscard]] std::int64_t minimum() const noexcept { return minimum_; }
-    [[nodiscard]] std::int64_t maximum() const noexcept { return maximum_; }
-    [[nodiscard]] std::int64_t step() const noexcept { return step_; }
+protected:
+    // Hexadecimal digits for "%x" and "%X", a decimal number for the signed and unsigned
+    // conversions; octal, which no display of the instrument writes, is not read.
+    bool readNumber(std::string_view text, double& value) const noexcept override;
 
 private:
-    std::int64_t minimum_;
-    std::int64_t maximum_;
-    std::int64_t step_;
-    ValueNames<std::int64_t> valueNames_;
     bool wideFormat_;   // the format takes a long long
     bool signedFormat_; // the conversion is %d or %i
     bool hexFormat_;    // the conversion is %x or %X

@@ -31,8 +31,8 @@ ParameterDisplayInteger::ParameterDisplayInteger(std::string_view displayName,
                                                  std::string_view format, std::int32_t minimum,
                                                  std::int32_t maximum, std::int32_t step,
                                                  const Names& valueNames)
-    : ParameterDisplay(displayName, format, Unchecked{}), minimum_(minimum), maximum_(maximum),
-      step_(step), valueNames_(valueNames), conversion_(inspectFormat(format).conversion) {
+    : ParameterDisplayIntegral(displayName, format, minimum, maximum, step, valueNames),
+      conversion_(inspectFormat(format).conversion) {
     if (!formatTakesOne(format, kIntConversions, false)) {
         throw std::invalid_argument("display " + std::string(displayName) +
                                     ": format must take one int");
@@ -42,17 +42,17 @@ ParameterDisplayInteger::ParameterDisplayInteger(std::string_view displayName,
 std::int32_t ParameterDisplayInteger::valueOf(float normalized) const noexcept {
     // The span is a signed 32-bit difference; the line itself is double precision rounded to a
     // float, and the rounding half away from zero happens on that float.
-    const auto span = static_cast<std::int32_t>(static_cast<std::uint32_t>(maximum_) -
-                                                static_cast<std::uint32_t>(minimum_));
+    const auto span = static_cast<std::int32_t>(static_cast<std::uint32_t>(maximum()) -
+                                                static_cast<std::uint32_t>(minimum()));
     const auto v = static_cast<float>(static_cast<double>(span) * static_cast<double>(normalized) +
-                                      static_cast<double>(minimum_));
+                                      static_cast<double>(minimum()));
     const auto w =
         static_cast<float>(v >= 0.0F ? static_cast<double>(v) + 0.5 : static_cast<double>(v) - 0.5);
-    if (step_ > 1) {
+    if (step() > 1) {
         // Multiples of the step are counted from 0, cutting toward zero.
         const std::int32_t multiples =
-            truncSaturating<std::int32_t>(static_cast<double>(w / static_cast<float>(step_)));
-        return clampToInt32(std::int64_t{multiples} * step_);
+            truncSaturating<std::int32_t>(static_cast<double>(w / static_cast<float>(step())));
+        return clampToInt32(std::int64_t{multiples} * step());
     }
     return truncSaturating<std::int32_t>(static_cast<double>(w));
 }
@@ -60,55 +60,27 @@ std::int32_t ParameterDisplayInteger::valueOf(float normalized) const noexcept {
 int ParameterDisplayInteger::formatNormalized(std::size_t capacity, char* buffer,
                                               float normalized) const noexcept {
     const std::int32_t n = valueOf(normalized);
-    if (const std::string* name = valueNames_.find(n)) {
+    if (const std::string* name = valueNames().find(n)) {
         return copyText(capacity, buffer, *name);
     }
     return formatText(capacity, buffer, format().c_str(), n);
 }
 
 int ParameterDisplayInteger::valueCount() const noexcept {
-    const std::int64_t divisor = step_ == 0 ? 1 : step_;
-    return static_cast<int>(low32((std::int64_t{maximum_} - std::int64_t{minimum_}) / divisor + 1));
+    const std::int64_t divisor = step() == 0 ? 1 : step();
+    return static_cast<int>(
+        low32((std::int64_t{maximum()} - std::int64_t{minimum()}) / divisor + 1));
 }
 
-bool ParameterDisplayInteger::readValue(std::string_view text, double& value,
-                                        bool& named) const noexcept {
-    const std::string_view bare = trimmed(text);
-    // Some names read as numbers the display also shows ("1" is both the number 1 and the name
-    // of a whole note among the note values). The same text then stands for two values; the
-    // plain number wins, since numbers are the scale the display shows everywhere else.
-    double number = 0.0;
-    if (conversion_ != 'c' && readDecimal(bare, number) && showsAsNumber(number)) {
-        value = number;
-        named = false;
-        return true;
-    }
-    if (const std::int32_t* key = findKeyByName(valueNames_, bare)) {
-        value = static_cast<double>(*key);
-        named = true;
-        return true;
-    }
+bool ParameterDisplayInteger::readNumber(std::string_view text, double& value) const noexcept {
     if (conversion_ == 'c') {
-        // The character itself, untrimmed: "%c" of 32 shows a space.
         if (text.size() != 1) {
             return false;
         }
         value = static_cast<double>(static_cast<unsigned char>(text.front()));
-        named = false;
         return true;
     }
-    return !namesEveryValue(valueNames_.size()) && ParameterDisplay::readValue(bare, value, named);
-}
-
-bool ParameterDisplayInteger::showsAsNumber(double number) const noexcept {
-    if (!(number >= static_cast<double>(minimum_) && number <= static_cast<double>(maximum_))) {
-        return false;
-    }
-    const auto n = static_cast<std::int32_t>(number);
-    if (static_cast<double>(n) != number || (step_ > 1 && n % step_ != 0)) {
-        return false;
-    }
-    return valueNames_.find(n) == nullptr;
+    return readDecimal(trimmed(text), value);
 }
 
 double ParameterDisplayInteger::shownValue(float normalized) const noexcept {
@@ -118,9 +90,9 @@ double ParameterDisplayInteger::shownValue(float normalized) const noexcept {
 std::string ParameterDisplayInteger::describe() const {
     std::string line = describeHead("Integer");
     char numbers[48];
-    formatText(sizeof numbers, numbers, ",%d,%d,%d,", minimum_, maximum_, step_);
+    formatText(sizeof numbers, numbers, ",%d,%d,%d,", minimum(), maximum(), step());
     line += numbers;
-    appendValueNames<std::int32_t, int>(line, valueNames_, "%d");
+    appendValueNames<std::int32_t, int>(line, valueNames(), "%d");
     return line;
 }
 

@@ -7,7 +7,7 @@ namespace halyard::plugin {
 
 Receiver::Receiver(const device::RolandVSynthXT& device, const protocol::RolandFactory& factory)
     : device_(device), factory_(factory), map_(device), plan_(map_, device::kFetchAll),
-      decoder_(map_), inbox_(device.parameterCount() + 1) {}
+      decoder_(map_), job_(plan_.count()) {}
 
 bool Receiver::take(std::span<const std::uint8_t> message, std::int64_t now) noexcept {
     const protocol::DataSetParse parsed = protocol::parseDataSet(message);
@@ -17,24 +17,16 @@ bool Receiver::take(std::span<const std::uint8_t> message, std::int64_t now) noe
     if (parsed.status != protocol::ParseStatus::Ok) {
         return true; // ours but bad: consumed, and nothing of it is applied
     }
-    lastActivity_.store(now, std::memory_order_relaxed);
-    if (state_.load(std::memory_order_relaxed) == State::Receiving) {
-        receivedBytes_.fetch_add(static_cast<std::uint32_t>(parsed.message.data.size()),
-                                 std::memory_order_relaxed);
-    }
+    // Everything of ours is applied; only what answers a request moves the progress.
+    job_.arrived(parsed.message.address, parsed.message.data.size(), now);
     decoder_.decode(parsed.message, device_.patchBase(), *this);
     return true;
 }
 
 void Receiver::value(std::size_t index, std::uint32_t value) noexcept {
-    const std::size_t write = inboxWrite_.load(std::memory_order_relaxed);
-    const std::size_t next = (write + 1) % inbox_.size();
-    if (next == inboxRead_.load(std::memory_order_acquire)) {
+    if (!inbox_.tryPush({static_cast<std::uint32_t>(index), value})) {
         lost_.fetch_add(1, std::memory_order_relaxed);
-        return;
     }
-    inbox_[write] = {static_cast<std::uint32_t>(index), value};
-    inboxWrite_.store(next, std::memory_order_release);
 }
 
 void Receiver::unused(std::uint32_t /*address*/, std::span<const std::uint8_t> /*bytes*/,
@@ -43,67 +35,73 @@ void Receiver::unused(std::uint32_t /*address*/, std::span<const std::uint8_t> /
 }
 
 std::size_t Receiver::drain(std::span<ReceivedValue> out) noexcept {
-    std::size_t read = inboxRead_.load(std::memory_order_relaxed);
-    const std::size_t write = inboxWrite_.load(std::memory_order_acquire);
     std::size_t count = 0;
-    while (read != write && count < out.size()) {
-        out[count++] = inbox_[read];
-        read = (read + 1) % inbox_.size();
+    while (count < out.size()) {
+        const ReceivedValue* oldest = inbox_.front();
+        if (oldest == nullptr) {
+            break;
+        }
+        out[count++] = *oldest;
+        inbox_.pop();
     }
-    inboxRead_.store(read, std::memory_order_release);
     return count;
 }
 
 void Receiver::start(std::int64_t now) noexcept {
-    nextRequest_ = 0;
-    fetchStart_ = now;
-    requestedBytes_ = plan_.bytes();
-    receivedBytes_.store(0, std::memory_order_relaxed);
-    lastActivity_.store(now, std::memory_order_relaxed);
-    percent_.store(0, std::memory_order_relaxed);
-    state_.store(State::Receiving, std::memory_order_release);
+    askedAt_.store(now, std::memory_order_relaxed);
+    startsAsked_.fetch_add(1, std::memory_order_release);
 }
 
-bool Receiver::nextRequest(std::uint32_t patchBase, protocol::OutgoingMessage& out) const noexcept {
-    if (state_.load(std::memory_order_relaxed) != State::Receiving ||
-        nextRequest_ >= plan_.count()) {
-        return false;
+bool Receiver::nextRequest(std::uint32_t patchBase, protocol::OutgoingMessage& out) noexcept {
+    const std::uint32_t asked = startsAsked_.load(std::memory_order_acquire);
+    if (asked != startsBegun_.load(std::memory_order_relaxed)) {
+        fetchStart_ = askedAt_.load(std::memory_order_relaxed);
+        job_.start(plan_, patchBase, fetchStart_);
+        publish(fetchStart_);
+        // Counted begun only now that the state is published, so the text never shows the
+        // previous fetch's end in between.
+        startsBegun_.store(asked, std::memory_order_release);
     }
-    return plan_.writeRequest(factory_, nextRequest_, patchBase, out);
+    return job_.writeNextRequest(factory_, out);
 }
 
 void Receiver::requestSent(std::int64_t now) noexcept {
-    ++nextRequest_;
-    lastActivity_.store(now, std::memory_order_relaxed);
+    job_.requestSent(now);
 }
 
 void Receiver::tick(std::int64_t now, std::int64_t timeout) noexcept {
-    if (state_.load(std::memory_order_relaxed) != State::Receiving) {
-        return;
+    if (startAsked()) {
+        return; // the fetch asked for has not begun: the last one's silence means nothing now
     }
-    const std::uint32_t received = receivedBytes_.load(std::memory_order_relaxed);
-    if (requestedBytes_ > 0 && received >= requestedBytes_) {
+    job_.update(now, timeout);
+    publish(now);
+}
+
+void Receiver::publish(std::int64_t now) noexcept {
+    const State shown = job_.state();
+    if (state_.load(std::memory_order_relaxed) == State::Receiving && shown != State::Receiving) {
         fetchEnd_ = now;
-        state_.store(State::Received, std::memory_order_release);
-        return;
     }
-    const std::uint64_t share =
-        requestedBytes_ == 0 ? 0 : std::uint64_t{received} * 100U / requestedBytes_;
-    percent_.store(static_cast<std::uint32_t>(share > 99 ? 99 : share), std::memory_order_relaxed);
-    if (nextRequest_ >= plan_.count() &&
-        now - lastActivity_.load(std::memory_order_relaxed) >= timeout) {
-        fetchEnd_ = now;
-        state_.store(State::NoAnswer, std::memory_order_release);
-    }
+    percent_.store(job_.percent(), std::memory_order_relaxed);
+    state_.store(shown, std::memory_order_release);
+}
+
+Receiver::State Receiver::state() const noexcept {
+    return startAsked() ? State::Receiving : state_.load(std::memory_order_acquire);
 }
 
 int Receiver::write(std::size_t capacity, char* buffer) const noexcept {
-    switch (state()) {
+    const bool asked = startAsked();
+    const State shown = asked ? State::Receiving : state_.load(std::memory_order_acquire);
+    const auto percent =
+        asked ? 0U : static_cast<unsigned>(percent_.load(std::memory_order_relaxed));
+    switch (shown) {
     case State::Receiving:
-        return params::formatText(capacity, buffer, "Receiving %u%%",
-                                  static_cast<unsigned>(percent_.load(std::memory_order_relaxed)));
+        return params::formatText(capacity, buffer, "Receiving %u%%", percent);
     case State::Received:
         return params::copyText(capacity, buffer, "Received");
+    case State::Incomplete:
+        return params::formatText(capacity, buffer, "Incomplete %u%%", percent);
     case State::NoAnswer:
         return params::copyText(capacity, buffer, "No answer");
     case State::Off:

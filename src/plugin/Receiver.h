@@ -3,16 +3,19 @@
 #include "device/AddressMap.h"
 #include "device/DataSetDecoder.h"
 #include "device/FetchPlan.h"
+#include "device/Indices.h"
 #include "device/RolandVSynthXT.h"
+#include "engine/FetchJob.h"
 #include "params/ParameterValueStatus.h"
+#include "ports/SpscQueue.h"
 #include "protocol/OutgoingMessage.h"
 #include "protocol/RolandFactory.h"
 
 #include <atomic>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <span>
-#include <vector>
 
 namespace halyard::plugin {
 
@@ -26,16 +29,23 @@ struct ReceivedValue {
 //
 // Incoming data sets are decoded on the audio thread, where processEvents delivers them, into a
 // fixed inbox of decoded values; whoever holds the delivery's lock applies them (Delivery
-// drains the inbox in the audio block), so no thread waits and nothing allocates. The inbox has
-// one producer (the audio thread) and one consumer at a time (the lock holder): its two indices
-// are atomics, stored with release and loaded with acquire.
+// drains the inbox in the audio block), so no thread waits and nothing allocates. The inbox is
+// the project's single-producer single-consumer ring: the audio thread fills it, the lock holder
+// empties it.
 //
 // A fetch is a list of data requests, one per block of the address map (setup, system blocks,
 // every block of the selected patch); the delivery sends them paced like every other message and
-// this class follows the replies to show the progress in "Int: Receive".
+// a FetchJob follows the replies to show the progress in "Int: Receive".
+//
+// Threads. The job belongs to the audio thread: `take` counts answers into it without the lock,
+// and the block step sends its requests and moves its state on under the lock. A host thread
+// never touches it: `start` only asks for a fetch (a counter the audio thread compares with the
+// starts it has begun), and the audio thread's next `nextRequest` begins it. The state and share
+// the text shows are atomics the audio thread publishes; until an asked-for fetch has begun the
+// text already reads "Receiving 0%".
 class Receiver final : public params::StatusText, private device::DataSetSink {
 public:
-    enum class State : std::uint8_t { Off, Receiving, Received, NoAnswer };
+    using State = engine::FetchJob::State;
 
     Receiver(const device::RolandVSynthXT& device, const protocol::RolandFactory& factory);
 
@@ -45,32 +55,36 @@ public:
     bool take(std::span<const std::uint8_t> message, std::int64_t now) noexcept;
 
     // [any thread] Whether decoded values wait in the inbox.
-    [[nodiscard]] bool hasInbox() const noexcept {
-        return inboxRead_.load(std::memory_order_relaxed) !=
-               inboxWrite_.load(std::memory_order_relaxed);
-    }
-    // [lock holder] Moves up to `out.size()` decoded values out of the inbox, oldest first.
+    [[nodiscard]] bool hasInbox() const noexcept { return !inbox_.empty(); }
+    // [audio thread, under the delivery lock] Moves up to `out.size()` decoded values out of the
+    // inbox, oldest first.
     std::size_t drain(std::span<ReceivedValue> out) noexcept;
 
-    // [lock holder] Starts a fetch of everything at the current patch base.
+    // [host thread, under the delivery lock] Asks for a fetch of everything, pressed at `now`;
+    // a fetch that runs starts again from its first request.
     void start(std::int64_t now) noexcept;
-    // [lock holder] Writes the next data request of the fetch; false when none is left.
-    bool nextRequest(std::uint32_t patchBase, protocol::OutgoingMessage& out) const noexcept;
-    // [lock holder] The request `nextRequest` wrote has left.
+    // [audio thread, under the delivery lock] Begins the fetch `start` asked for, its patch
+    // blocks at `patchBase` (a running fetch keeps the patch it began with), and writes its next
+    // data request; false when none is left.
+    bool nextRequest(std::uint32_t patchBase, protocol::OutgoingMessage& out) noexcept;
+    // [audio thread, under the delivery lock] The request `nextRequest` wrote has left.
     void requestSent(std::int64_t now) noexcept;
-    // [lock holder] Moves the shown state on: complete, or no answer after `timeout` ticks of
-    // silence once every request has left.
+    // [audio thread, under the delivery lock] Moves the shown state on: Received once every
+    // requested byte came; Incomplete or NoAnswer after `timeout` ticks of silence since the
+    // last request or answer, once every request has left.
     void tick(std::int64_t now, std::int64_t timeout) noexcept;
 
-    // [any thread] "Off", "Receiving 37%", "Received" or "No answer".
+    // [any thread] "Off", "Receiving 37%", "Received", "Incomplete 37%" or "No answer".
     int write(std::size_t capacity, char* buffer) const noexcept override;
-    [[nodiscard]] State state() const noexcept { return state_.load(std::memory_order_acquire); }
-    // [lock holder] Whether an answer to the current or last fetch may still arrive at `now`:
-    // while it runs and for `grace` ticks after. A value sent to the instrument after the fetch
-    // started may be newer than such an answer.
+    // [any thread] Receiving also while an asked-for fetch waits to begin.
+    [[nodiscard]] State state() const noexcept;
+    // [audio thread, under the delivery lock] Whether an answer to the current or last fetch may
+    // still arrive at `now`: while it runs and for `grace` ticks after. A value sent to the
+    // instrument after the fetch started may be newer than such an answer.
     [[nodiscard]] bool answersMayArrive(std::int64_t now, std::int64_t grace) const noexcept {
         return fetchStart_ >= 0 && (state() == State::Receiving || now - fetchEnd_ < grace);
     }
+    // [audio thread, under the delivery lock] When the host asked for the current or last fetch.
     [[nodiscard]] std::int64_t fetchStart() const noexcept { return fetchStart_; }
     [[nodiscard]] const device::AddressMap& map() const noexcept { return map_; }
     // [any thread] Values the inbox had no room for.
@@ -79,9 +93,19 @@ public:
     }
 
 private:
+    // Room for every parameter's value at once: a whole fetch may arrive in one block, before
+    // the lock holder drains any of it.
+    static constexpr std::uint32_t kInboxSlots =
+        std::bit_ceil(static_cast<std::uint32_t>(device::kParameterCount) + 1U);
+
     void value(std::size_t index, std::uint32_t value) noexcept override;
     void unused(std::uint32_t address, std::span<const std::uint8_t> bytes,
                 device::UnusedReason reason) noexcept override;
+    [[nodiscard]] bool startAsked() const noexcept {
+        return startsAsked_.load(std::memory_order_acquire) !=
+               startsBegun_.load(std::memory_order_acquire);
+    }
+    void publish(std::int64_t now) noexcept;
 
     const device::RolandVSynthXT& device_;
     const protocol::RolandFactory& factory_;
@@ -89,19 +113,17 @@ private:
     device::FetchPlan plan_; // setup, system and the selected patch
     device::DataSetDecoder decoder_;
 
-    std::vector<ReceivedValue> inbox_;
-    std::atomic<std::size_t> inboxRead_{0};
-    std::atomic<std::size_t> inboxWrite_{0};
+    ports::SpscQueue<ReceivedValue, kInboxSlots> inbox_;
     std::atomic<std::size_t> lost_{0};
 
-    std::size_t nextRequest_ = 0;      // [lock holder]
-    std::int64_t fetchStart_ = -1;     // [lock holder]
-    std::int64_t fetchEnd_ = 0;        // [lock holder]
-    std::uint32_t requestedBytes_ = 0; // [lock holder]
-    std::atomic<std::uint32_t> receivedBytes_{0};
-    std::atomic<std::int64_t> lastActivity_{0};
-    std::atomic<State> state_{State::Off};
-    std::atomic<std::uint32_t> percent_{0};
+    engine::FetchJob job_;                      // [audio thread]
+    std::atomic<std::uint32_t> startsAsked_{0}; // counted by `start`
+    std::atomic<std::uint32_t> startsBegun_{0}; // counted by the audio thread
+    std::atomic<std::int64_t> askedAt_{-1};     // the time of the last `start`
+    std::int64_t fetchStart_ = -1;              // [audio thread, under the delivery lock]
+    std::int64_t fetchEnd_ = 0;                 // [audio thread, under the delivery lock]
+    std::atomic<State> state_{State::Off};      // published by the audio thread
+    std::atomic<std::uint32_t> percent_{0};     // published by the audio thread
 };
 
 } // namespace halyard::plugin

@@ -39,6 +39,11 @@ public:
         const std::uint32_t read = read_.load(std::memory_order_acquire);
         return kCapacity - ((write - read) & kMask);
     }
+    // [any thread] Whether no value waits: a glance that the other side may change at once.
+    [[nodiscard]] bool empty() const noexcept {
+        return read_.load(std::memory_order_relaxed) == write_.load(std::memory_order_relaxed);
+    }
+
     // [consumer thread] The oldest value, or null when none waits. It stays in the queue (and
     // counts against the capacity) until `pop`.
     [[nodiscard]] const T* front() const noexcept {

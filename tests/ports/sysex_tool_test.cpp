@@ -4,6 +4,8 @@
 #include "device/RolandVSynthXT.h"
 #include "platform/TickClock.h"
 #include "ports/JackTestClient.h"
+#include "protocol/RolandFactory.h"
+#include "protocol/RolandParser.h"
 #include "protocol/SysExSplitter.h"
 #include "support/VirtualInstrument.h"
 
@@ -31,13 +33,24 @@ using namespace std::chrono_literals;
 
 constexpr auto kDeadline = 20s;
 
+// How a JackInstrument answers data requests.
+enum class Answering : std::uint8_t {
+    Fully,
+    Never,
+    Repeated,   // every packet twice, and before each answer another patch's data set
+    PanelEdits, // before each answer, an edit inside the part of the block not yet answered
+    SkippingSecondRequest,
+};
+
 // A V-Synth XT on JACK: its "receive" port takes what halyard-sysex sends, and a thread of the
-// test applies each message to a VirtualInstrument and, when it answers at all, sends the
-// instrument's answers out of "transmit".
+// test applies each message to a VirtualInstrument and sends the instrument's answers out of
+// "transmit", shaped as `answering` says.
 class JackInstrument {
 public:
-    JackInstrument(const std::string& name, bool answers)
-        : name_(name), client_(name), answers_(answers), thread_([this] { respond(); }) {}
+    JackInstrument(const std::string& name, Answering answering,
+                   std::size_t packet = VirtualInstrument::kMaxPacketData)
+        : name_(name), client_(name), answering_(answering), instrument_(packet),
+          thread_([this] { respond(); }) {}
     ~JackInstrument() {
         stopping_ = true;
         thread_.join();
@@ -66,9 +79,9 @@ private:
                 std::vector<Message> answers;
                 {
                     const std::lock_guard lock(mutex_);
-                    answers = instrument_.receive(received[seen]);
+                    answers = shape(received[seen], instrument_.receive(received[seen]));
                 }
-                if (answers_ && !answers.empty()) {
+                if (!answers.empty()) {
                     client_.transmit(answers);
                 }
                 ++handled_;
@@ -76,11 +89,53 @@ private:
         }
     }
 
+    // [under the lock] What goes out for the instrument's `answers` to `message`.
+    std::vector<Message> shape(const Message& message, std::vector<Message> answers) {
+        const protocol::DataRequestParse request = protocol::parseDataRequest(message);
+        if (request.status != protocol::ParseStatus::Ok || answers.empty()) {
+            return answers;
+        }
+        const std::size_t number = requests_++;
+        const std::uint32_t address = request.message.address;
+        std::vector<Message> out;
+        switch (answering_) {
+        case Answering::Fully:
+            return answers;
+        case Answering::Never:
+            return {};
+        case Answering::SkippingSecondRequest:
+            return number == 1 ? std::vector<Message>{} : answers;
+        case Answering::Repeated: {
+            const std::uint32_t temp1 = device::RolandVSynthXT::patchBaseFor(0);
+            const std::uint32_t temp2 = device::RolandVSynthXT::patchBaseFor(1);
+            out.push_back(dataSet(temp2 + (address >= temp1 ? address - temp1 : 0),
+                                  std::vector<std::uint8_t>{0x01}));
+            for (const Message& answer : answers) {
+                out.push_back(answer);
+                out.push_back(answer);
+            }
+            return out;
+        }
+        case Answering::PanelEdits: {
+            const std::uint32_t size = device::linear7(request.message.size);
+            const std::uint32_t middle = device::advance7(address, size / 2);
+            if (size > 2 && instrument_.byteAt(middle)) {
+                out.push_back(
+                    dataSet(middle, std::vector<std::uint8_t>{*instrument_.byteAt(middle)}));
+            }
+            out.insert(out.end(), answers.begin(), answers.end());
+            return out;
+        }
+        }
+        return answers;
+    }
+
     std::string name_;
     JackTestClient client_;
-    bool answers_;
+    Answering answering_;
     std::mutex mutex_;
     VirtualInstrument instrument_;
+    std::size_t requests_ = 0; // [under the lock] data requests seen
     std::atomic<std::size_t> handled_{0};
     std::atomic<bool> stopping_{false};
     std::thread thread_; // last: it starts after everything above exists
@@ -141,8 +196,8 @@ protected:
 TEST_F(SysExToolTest, AUserPatchGoesToAFileAndFromItIntoAnotherInstrument) {
     constexpr std::uint32_t kUser37 = 16 + 36;
     const std::uint32_t base = device::RolandVSynthXT::patchBaseFor(kUser37);
-    JackInstrument source(uniqueName("source"), true);
-    JackInstrument target(uniqueName("target"), true);
+    JackInstrument source(uniqueName("source"), Answering::Fully);
+    JackInstrument target(uniqueName("target"), Answering::Fully);
     ASSERT_TRUE(source.ok() && target.ok());
     const std::vector<std::uint32_t> values =
         source.with([&](VirtualInstrument& vi) { return vi.fillRandom(device_, base, 37); });
@@ -192,8 +247,73 @@ TEST_F(SysExToolTest, AUserPatchGoesToAFileAndFromItIntoAnotherInstrument) {
     EXPECT_EQ(target.with([](VirtualInstrument& vi) { return vi.badMessages(); }), 0U);
 }
 
+// However the instrument cuts, repeats or interleaves its answers, the tool writes each answer
+// once and ends as the answers warrant; the fetch job's own test plays the same patterns.
+TEST_F(SysExToolTest, ReceiveEndsAsTheAnswersWarrant) {
+    const std::uint32_t temp1 = device::RolandVSynthXT::patchBaseFor(0);
+    const device::FetchPlan plan(map_, device::kFetchAll);
+    const std::uint32_t second = device::linear7(plan.request(1, temp1).size);
+    const std::string all = std::to_string(plan.bytes());
+    struct Case {
+        const char* what;
+        Answering answering;
+        std::size_t packet;
+        int status;
+        std::string output;
+    };
+    const Case cases[] = {
+        {"cut into packets of 7", Answering::Fully, 7, 0, "received " + all + " bytes"},
+        {"repeats and another patch's data among the answers", Answering::Repeated, 64, 0,
+         "received " + all + " bytes"},
+        {"panel edits inside the blocks not yet answered", Answering::PanelEdits, 256, 0,
+         "received " + all + " bytes"},
+        {"the second block never answered", Answering::SkippingSecondRequest, 256, 1,
+         ":transmit: " + std::to_string(plan.bytes() - second) + " of " + all + " bytes"},
+        {"nothing answered", Answering::Never, 256, 1, ":transmit: check the cable"},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        JackInstrument instrument(uniqueName("pattern"), c.answering, c.packet);
+        ASSERT_TRUE(instrument.ok());
+        const std::vector<std::uint32_t> values = instrument.with(
+            [&](VirtualInstrument& vi) { return vi.fillRandom(device_, temp1, 11); });
+        const std::string dump = file(("pattern" + std::to_string(++number) + ".syx").c_str());
+        const ToolRun run =
+            runTool({"receive", "--port", instrument.name(), "--timeout", "0.5", "-o", dump});
+        EXPECT_EQ(run.status, c.status) << run.output;
+        EXPECT_NE(run.output.find(c.output), std::string::npos) << run.output;
+        if (c.status != 0) {
+            continue;
+        }
+        // The file holds exactly the instrument's answers, each once, and they carry its values.
+        std::size_t answers = 0;
+        instrument.with([&](VirtualInstrument& vi) {
+            for (const device::AddressBlock& block : plan.requests(temp1)) {
+                answers += vi.answer(block.address, block.size).size();
+            }
+            return 0;
+        });
+        const std::vector<std::uint8_t> bytes = readBytes(dump);
+        const std::vector<protocol::SysExPiece> pieces = protocol::splitSysEx(bytes);
+        EXPECT_EQ(pieces.size(), answers);
+        VirtualInstrument copy(c.packet);
+        for (const protocol::SysExPiece& piece : pieces) {
+            copy.receive(piece.bytes);
+        }
+        std::size_t differing = 0;
+        for (const auto space : {device::AddressSpace::Absolute, device::AddressSpace::Patch}) {
+            for (const device::MapEntry& entry : map_.entries(space)) {
+                differing +=
+                    copy.valueOf(device_, entry.index, temp1) == values[entry.index] ? 0U : 1U;
+            }
+        }
+        EXPECT_EQ(differing, 0U);
+    }
+}
+
 TEST_F(SysExToolTest, ASilentInstrumentGivesNoAnswerAndNoFile) {
-    JackInstrument silent(uniqueName("silent"), false);
+    JackInstrument silent(uniqueName("silent"), Answering::Never);
     ASSERT_TRUE(silent.ok());
     const std::string dump = file("nothing.syx");
     const ToolRun run =
@@ -208,7 +328,7 @@ TEST_F(SysExToolTest, ASilentInstrumentGivesNoAnswerAndNoFile) {
 }
 
 TEST_F(SysExToolTest, APartialAnswerIsWrittenAndReported) {
-    JackInstrument partial(uniqueName("partial"), true);
+    JackInstrument partial(uniqueName("partial"), Answering::Fully);
     ASSERT_TRUE(partial.ok());
     // Only the system settings exist: the setup requests go unanswered.
     const device::FetchPlan system(map_, device::FetchAreas{false, true, false});
@@ -232,7 +352,7 @@ TEST_F(SysExToolTest, APartialAnswerIsWrittenAndReported) {
 }
 
 TEST_F(SysExToolTest, NothingOfABrokenFileIsSentAndUnknownPortsAreNamed) {
-    JackInstrument far(uniqueName("far"), true);
+    JackInstrument far(uniqueName("far"), Answering::Fully);
     ASSERT_TRUE(far.ok());
     const std::string text = file("text.syx");
     std::ofstream(text) << "no system exclusive here\n";

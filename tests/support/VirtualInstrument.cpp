@@ -20,6 +20,14 @@ std::uint32_t addressOf(const params::ParameterValue& p, std::uint32_t patchBase
 
 } // namespace
 
+Message dataSet(std::uint32_t address, std::span<const std::uint8_t> data) {
+    const protocol::RolandFactory factory;
+    const protocol::SysExRequest request{-1, -1, protocol::kCommandDataSet1, address, data};
+    Message packet(factory.messageLength(request));
+    factory.writeMessage(packet, request);
+    return packet;
+}
+
 std::vector<Message> VirtualInstrument::receive(std::span<const std::uint8_t> message) {
     if (message.size() == 3 && message[0] == kControlChangeChannel1) {
         if (message[1] < 0x80 && message[2] < 0x80) {
@@ -107,7 +115,6 @@ std::vector<Message> VirtualInstrument::answer(std::uint32_t address, std::uint3
     if (count == 0 || !memory_.contains(first)) {
         return {};
     }
-    const protocol::RolandFactory factory;
     std::vector<Message> packets;
     std::vector<std::uint8_t> data;
     std::uint32_t dataStart = first;
@@ -115,11 +122,7 @@ std::vector<Message> VirtualInstrument::answer(std::uint32_t address, std::uint3
         if (data.empty()) {
             return;
         }
-        const protocol::SysExRequest request{-1, -1, protocol::kCommandDataSet1,
-                                             device::advance7(0, dataStart), data};
-        Message packet(factory.messageLength(request));
-        factory.writeMessage(packet, request);
-        packets.push_back(std::move(packet));
+        packets.push_back(dataSet(device::advance7(0, dataStart), data));
         data.clear();
     };
     const std::uint64_t end = std::uint64_t{first} + count;

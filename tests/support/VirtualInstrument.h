@@ -16,6 +16,9 @@ namespace halyard::test {
 
 using Message = std::vector<std::uint8_t>;
 
+// The data set (DT1) the instrument sends for `data` from packed `address` on.
+Message dataSet(std::uint32_t address, std::span<const std::uint8_t> data);
+
 // The instrument's side of the cable for tests: an image of its address space that takes every
 // data set it is sent, answers data requests from what it holds, and keeps the last value of each
 // controller. Sparse: only the addresses ever written exist. Not thread-safe.

@@ -92,35 +92,5 @@ TEST_F(FetchPlanTest, RequestMessagesAskForEachBlock) {
     EXPECT_TRUE(past.empty());
 }
 
-TEST(FetchProgress, CountsEachRequestedByteOnce) {
-    // 10 bytes from 01 00 00 7C (carrying into 01 00 01 00) and 4 from 02 00 00 00.
-    const AddressBlock requests[] = {{addr(0x01, 0, 0, 0x7C), 10}, {addr(0x02, 0, 0, 0), 4}};
-    FetchProgress progress(requests);
-    EXPECT_EQ(progress.expected(), 14U);
-    struct Step {
-        const char* what;
-        std::uint32_t address;
-        std::size_t count;
-        std::uint32_t fresh;
-    };
-    const Step steps[] = {
-        {"before the first block, reaching into it", addr(0x01, 0, 0, 0x7A), 4, 2},
-        {"across the carry", addr(0x01, 0, 0, 0x7E), 4, 4},
-        {"the same again", addr(0x01, 0, 0, 0x7E), 4, 0},
-        {"between the blocks", addr(0x01, 0, 0x10, 0), 20, 0},
-        {"the rest of the first block and past it", addr(0x01, 0, 1, 0x02), 8, 4},
-        {"the second block", addr(0x02, 0, 0, 0), 4, 4},
-    };
-    std::uint32_t received = 0;
-    for (const Step& s : steps) {
-        SCOPED_TRACE(s.what);
-        EXPECT_FALSE(progress.complete());
-        EXPECT_EQ(progress.arrived(s.address, s.count), s.fresh);
-        received += s.fresh;
-        EXPECT_EQ(progress.received(), received);
-    }
-    EXPECT_TRUE(progress.complete());
-}
-
 } // namespace
 } // namespace halyard::device

@@ -116,6 +116,44 @@ TEST(ParseTextTest, ReadsEveryKindOfDisplayText) {
     }
 }
 
+// Both integer displays read a typed text by one rule: a name the display shows wins over the
+// same text read as a number; any other text is a number in the display's notation, and one
+// beyond the range takes the nearest end.
+TEST(ParseTextTest, IntegerDisplaysReadANameBeforeANumber) {
+    // The number 1 shows as "1", and so does the named top value.
+    const ParameterDisplayInteger small{"Small", "%d", 0, 20, 0, {{20, "1"}, {19, "Half"}}};
+    const ParameterValueBits smallParameter = Fixture::make(&small, 0, 20);
+    // The same on the 64-bit display, over a range past a 32-bit int: 9 shows as "9", and so
+    // does the named top value.
+    const ParameterDisplayBigInteger big{"Big", "%lld", 0, 4294967295LL, 0, {{4294967295LL, "9"}}};
+    const ParameterValueBits bigParameter = Fixture::make(&big, 0, 4294967295U);
+    struct Case {
+        const char* what;
+        const ParameterValueBits* parameter;
+        const char* text;
+        std::uint32_t integer;
+    };
+    const Case cases[] = {
+        {"32-bit: a name that is also a number shown", &smallParameter, "1", 20},
+        {"32-bit: the same name with spaces", &smallParameter, " 1 ", 20},
+        {"32-bit: a plain number", &smallParameter, "5", 5},
+        {"32-bit: a word name", &smallParameter, "half", 19},
+        {"32-bit: above the range", &smallParameter, "30", 20},
+        {"32-bit: below the range", &smallParameter, "-4", 0},
+        {"64-bit: a name that is also a number shown", &bigParameter, "9", 4294967295U},
+        {"64-bit: a plain number", &bigParameter, "8", 8},
+        {"64-bit: a plain number past a 32-bit int", &bigParameter, "2147483648", 2147483648U},
+        {"64-bit: above the range", &bigParameter, "4294967296", 4294967295U},
+        {"64-bit: below the range", &bigParameter, "-1", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        float normalized = -1.0F;
+        ASSERT_TRUE(c.parameter->parseText(c.text, normalized)) << c.text;
+        EXPECT_EQ(c.parameter->toInteger(normalized), c.integer) << c.text;
+    }
+}
+
 struct RefusedCase {
     const char* what;
     const ParameterValueBits* parameter;
@@ -208,7 +246,7 @@ TEST(ParseTextTest, DisplayTextsOfTheWholeMapReadBackAsTheirIntegers) {
     }
     EXPECT_GT(checked, device.parameterCount() * 6);
     // The note values of a whole and a double whole note are named "1" and "2", which the
-    // display also writes for the numbers 1 and 2: typed, they mean the numbers.
+    // display also writes for the numbers 1 and 2: typed, they mean the note values.
     const std::set<std::string> expected = {"DisplayTimeNotes \"1\"", "DisplayTimeNotes \"2\""};
     EXPECT_EQ(ambiguous, expected);
 }

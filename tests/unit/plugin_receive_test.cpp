@@ -1,3 +1,4 @@
+#include "device/FetchPlan.h"
 #include "device/Indices.h"
 #include "plugin/Halyard.h"
 #include "protocol/RolandFactory.h"
@@ -7,9 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 namespace halyard::plugin {
@@ -71,18 +77,26 @@ public:
     }
     // One block: answers from the instrument go in first, then the block runs and its output
     // reaches the instrument.
+    // With `gapBlocks` above 0, one answer message goes in every `gapBlocks` blocks.
     void block() {
-        if (!answers.empty() && deliverAnswers) {
-            Input input(answers);
-            answers.clear();
+        ++blocksSinceAnswer;
+        if (!answers.empty() && deliverAnswers && blocksSinceAnswer >= gapBlocks) {
+            const auto end = gapBlocks > 0 ? answers.begin() + 1 : answers.end();
+            Input input(std::vector<Message>(answers.begin(), end));
+            answers.erase(answers.begin(), end);
             host.clear();
             effect.processEvents(input.events());
             echoed += host.events.size();
+            lastAnswerAt = clock.now();
+            blocksSinceAnswer = 0;
         }
         host.clear();
         std::array<float, kFrames> audio{};
         std::array<float*, 2> channels{audio.data(), audio.data()};
         effect.processReplacing(channels.data(), channels.data(), kFrames);
+        if (!host.events.empty()) {
+            lastSendAt = clock.now();
+        }
         clock.advanceMs(10);
         automated.insert(automated.end(), host.automated.begin(), host.automated.end());
         for (const test::SeenEvent& event : host.events) {
@@ -111,6 +125,10 @@ public:
     test::VirtualInstrument instrument;
     std::vector<Message> answers;
     bool deliverAnswers = true;
+    int gapBlocks = 0;
+    int blocksSinceAnswer = 0;
+    std::int64_t lastAnswerAt = -1; // clock time of the last answers delivered
+    std::int64_t lastSendAt = -1;   // clock time of the last block that sent anything
     std::size_t echoed = 0;
     std::size_t sent = 0;
     std::vector<std::pair<std::int32_t, float>> automated;
@@ -176,6 +194,151 @@ TEST(ReceiveTest, NoAnswerAfterASecondOfSilence) {
     EXPECT_EQ(rig.sent, rig.effect.receiver().map().blocks(device::AddressSpace::Absolute).size() +
                             rig.effect.receiver().map().blocks(device::AddressSpace::Patch).size())
         << "one request per block of the map";
+}
+
+// The fetch gives up only after a whole second in which no request left and no answer came:
+// never earlier (one 256-byte answer alone takes 86 ms on a DIN cable), so a fetch whose answers
+// come slowly still completes; and it tells a partial answer from none.
+TEST(ReceiveTest, TheFetchEndsAfterASecondOfSilence) {
+    struct Case {
+        const char* what;
+        bool answers;       // whether the instrument answers at all
+        bool patchAnswered; // false: it holds only another patch, so the patch blocks go unanswered
+        int gapBlocks;      // 10 ms blocks between answer messages
+        bool silenceEnds;   // whether the end comes from the silence
+    };
+    const Case cases[] = {
+        {"answers half a second apart", true, true, 50, false},
+        {"answers 0.99 s apart", true, true, 99, false},
+        {"no answer", false, true, 0, true},
+        {"part of the answer", true, false, 50, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Wired rig;
+        rig.set("Int: MIDI Link", 1.0F);
+        rig.set("Int: Patch Select", 0.0F);
+        rig.instrument.fillRandom(rig.effect.device(),
+                                  device::RolandVSynthXT::patchBaseFor(c.patchAnswered ? 0 : 1), 3);
+        rig.deliverAnswers = c.answers;
+        rig.gapBlocks = c.gapBlocks;
+        rig.set("Int: Receive", 1.0F);
+        for (int b = 0; b < 20'000 && rig.effect.receiver().state() == Receiver::State::Receiving;
+             ++b) {
+            rig.block();
+        }
+        const std::int64_t endedAt = rig.clock.now() - 10'000; // the block that ended it
+        const device::AddressMap& map = rig.effect.receiver().map();
+        const std::uint32_t all = device::FetchPlan(map, device::kFetchAll).bytes();
+        const std::uint32_t settings = device::FetchPlan(map, {true, true, false}).bytes();
+        const std::string expected =
+            !c.answers        ? "No answer"
+            : c.patchAnswered ? "Received"
+                              : "Incomplete " + std::to_string(settings * 100 / all) + "%";
+        EXPECT_EQ(rig.display(device::kReceive), expected);
+        if (c.silenceEnds) {
+            const std::int64_t silence = endedAt - std::max(rig.lastAnswerAt, rig.lastSendAt);
+            EXPECT_GE(silence, kTicksPerSecond);
+            EXPECT_LT(silence, kTicksPerSecond + 10'000);
+        }
+    }
+}
+
+// "Int: Receive" pressed again, after a fetch or during one: the fetch starts again from its
+// first request, counts from 0 and ends with what the instrument holds now.
+TEST(ReceiveTest, ASecondReceiveStartsAgainFromNothing) {
+    struct Case {
+        const char* what;
+        int blocksBefore; // blocks of the first fetch before the second press; -1: to its end
+    };
+    const Case cases[] = {{"after the first one ended", -1}, {"while the first one runs", 30}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Wired rig(32);
+        rig.set("Int: Patch Select", 0.0F);
+        const std::uint32_t base = device::RolandVSynthXT::patchBaseFor(0);
+        rig.instrument.fillRandom(rig.effect.device(), base, 1);
+        rig.set("Int: Receive", 1.0F);
+        for (int b = 0; b < (c.blocksBefore < 0 ? 5000 : c.blocksBefore) &&
+                        rig.effect.receiver().state() == Receiver::State::Receiving;
+             ++b) {
+            rig.block();
+        }
+        const std::string first = rig.display(device::kReceive);
+        EXPECT_EQ(first.rfind(c.blocksBefore < 0 ? "Received" : "Receiving ", 0), 0U) << first;
+        EXPECT_NE(first, "Receiving 0%");
+
+        const std::vector<std::uint32_t> values =
+            rig.instrument.fillRandom(rig.effect.device(), base, 2); // changed on the instrument
+        rig.set("Int: Receive", 0.0F);
+        rig.set("Int: Receive", 1.0F);
+        EXPECT_EQ(rig.display(device::kReceive), "Receiving 0%");
+        const std::size_t sentBefore = rig.sent;
+        unsigned shown = 0;
+        for (int b = 0; b < 5000 && rig.effect.receiver().state() == Receiver::State::Receiving;
+             ++b) {
+            rig.block();
+            unsigned percent = 0;
+            const std::string text = rig.display(device::kReceive);
+            if (std::sscanf(text.c_str(), "Receiving %u%%", &percent) == 1) {
+                EXPECT_GE(percent, shown) << "the progress never goes back";
+                shown = percent;
+            }
+        }
+        EXPECT_EQ(rig.display(device::kReceive), "Received");
+        EXPECT_GE(rig.sent - sentBefore,
+                  device::FetchPlan(rig.effect.receiver().map(), device::kFetchAll).count())
+            << "every request left again";
+        for (int b = 0; b < 50; ++b) {
+            rig.block();
+        }
+        std::size_t differing = 0;
+        for (std::size_t i = device::kControlCount; i < device::kFirstAppendedControl; ++i) {
+            differing += rig.effect.device().bits(i).intValue() != values[i] ? 1U : 0U;
+        }
+        EXPECT_EQ(differing, 0U);
+    }
+}
+
+// A host thread presses "Int: Receive" again and again while the audio thread takes the
+// instrument's answers and runs blocks, and an interface thread reads the text. Run under
+// ThreadSanitizer in CI: the fetch's state is the audio thread's alone.
+TEST(ReceiveThreadsTest, PressingReceiveWhileAnswersArrive) {
+    Wired rig(64);
+    rig.set("Int: MIDI Link", 1.0F);
+    rig.instrument.fillRandom(rig.effect.device(), rig.effect.device().patchBase(), 4);
+    const auto receive = static_cast<std::int32_t>(device::kReceive);
+    std::atomic<bool> pressing{true};
+    std::thread host([&] {
+        for (int press = 0; press < 300; ++press) {
+            rig.effect.setParameter(receive, 0.0F);
+            rig.effect.setParameter(receive, 1.0F);
+            std::this_thread::yield();
+        }
+        pressing.store(false, std::memory_order_release);
+    });
+    std::atomic<std::size_t> odd{0};
+    std::thread reader([&] {
+        std::array<char, vst::kParamDisplayCapacity> text{};
+        while (pressing.load(std::memory_order_acquire)) {
+            rig.effect.getParameterDisplay(receive, text.data());
+            const std::string_view shown = text.data();
+            if (!shown.starts_with("Receiving ") && !shown.starts_with("Incomplete ") &&
+                shown != "Received" && shown != "No answer" && shown != "Off") {
+                odd.fetch_add(1, std::memory_order_relaxed);
+            }
+        }
+    });
+    while (pressing.load(std::memory_order_acquire)) {
+        rig.block();
+    }
+    host.join();
+    reader.join();
+    for (int b = 0; b < 2000 && rig.effect.receiver().state() == Receiver::State::Receiving; ++b) {
+        rig.block();
+    }
+    EXPECT_EQ(rig.display(device::kReceive), "Received");
+    EXPECT_EQ(odd.load(), 0U);
 }
 
 TEST(ReceiveTest, ProgressShowsWhileTheAnswersArrive) {
