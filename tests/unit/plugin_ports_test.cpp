@@ -1,5 +1,5 @@
 #include "device/Indices.h"
-#include "plugin/Halyard.h"
+#include "formats/vst2/Halyard.h"
 #include "ports/MidiPorts.h"
 #include "unit/FakeHost.h"
 #include "unit/Hex.h"
@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-namespace halyard::plugin {
+namespace halyard::formats::vst2 {
 namespace {
 
 // A MIDI system with one output, "Fake Synth 1", whose sends can be held up, and one input that
@@ -128,7 +128,8 @@ TEST_F(PortsTest, WithoutSettingsEverythingGoesThroughTheHost) {
 TEST_F(PortsTest, AMissingPortSaysSoAndLeavesTheHostPathWithNothingLost) {
     effect.setParameter(static_cast<std::int32_t>(device::kFirstPatchParameter), 1.0F);
     effect.openPorts({"Nowhere", ""});
-    ASSERT_TRUE(eventually([&] { return effect.ports().state() != DirectPorts::State::Opening; }));
+    ASSERT_TRUE(
+        eventually([&] { return effect.ports().state() != engine::DirectPorts::State::Opening; }));
     EXPECT_EQ(display(device::kMidiPort), "No such port");
     block();
     EXPECT_EQ(host.events.size(), 1U) << "the change made while the port opened";
@@ -137,7 +138,8 @@ TEST_F(PortsTest, AMissingPortSaysSoAndLeavesTheHostPathWithNothingLost) {
 TEST_F(PortsTest, AnOpenPortCarriesEveryMessageInOrderAndTheHostGetsNone) {
     effect.setParameter(static_cast<std::int32_t>(device::kMidiLink), 1.0F); // USB
     effect.openPorts({"fake", "fake"});
-    ASSERT_TRUE(eventually([&] { return effect.ports().state() == DirectPorts::State::Open; }));
+    ASSERT_TRUE(
+        eventually([&] { return effect.ports().state() == engine::DirectPorts::State::Open; }));
     EXPECT_EQ(display(device::kMidiPort), "Fake Synth 1");
 
     // The port stalls while a whole restore waits: blocks keep running, the sender's ring fills,
@@ -166,7 +168,8 @@ TEST_F(PortsTest, AnOpenPortCarriesEveryMessageInOrderAndTheHostGetsNone) {
 
 TEST_F(PortsTest, WhatTheInputPortReceivesUpdatesTheParameterAndTellsTheHost) {
     effect.openPorts({"fake", "fake"});
-    ASSERT_TRUE(eventually([&] { return effect.ports().state() == DirectPorts::State::Open; }));
+    ASSERT_TRUE(
+        eventually([&] { return effect.ports().state() == engine::DirectPorts::State::Open; }));
     ASSERT_TRUE(wire.input != nullptr);
     // "SysCom: Master Level" (02 00 00 05) set to 0.
     const std::vector<std::uint8_t> dataSet{0xF0, 0x41, 0x10, 0x00, 0x53, 0x12, 0x02,
@@ -183,4 +186,4 @@ TEST_F(PortsTest, WhatTheInputPortReceivesUpdatesTheParameterAndTellsTheHost) {
 }
 
 } // namespace
-} // namespace halyard::plugin
+} // namespace halyard::formats::vst2

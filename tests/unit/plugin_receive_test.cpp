@@ -1,5 +1,5 @@
 #include "device/Indices.h"
-#include "plugin/Halyard.h"
+#include "formats/vst2/Halyard.h"
 #include "protocol/RolandFactory.h"
 #include "support/VirtualInstrument.h"
 #include "unit/FakeHost.h"
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace halyard::plugin {
+namespace halyard::formats::vst2 {
 namespace {
 
 using test::Message;
@@ -97,7 +97,8 @@ public:
     void receiveAll(int limit = 2000) {
         set("Int: Receive", 0.0F);
         set("Int: Receive", 1.0F);
-        for (int b = 0; b < limit && effect.receiver().state() == Receiver::State::Receiving; ++b) {
+        for (int b = 0;
+             b < limit && effect.receiver().state() == engine::Receiver::State::Receiving; ++b) {
             block();
         }
         for (int b = 0; b < 50; ++b) { // the last values are applied in the blocks after
@@ -183,7 +184,8 @@ TEST(ReceiveTest, ProgressShowsWhileTheAnswersArrive) {
     rig.instrument.fillRandom(rig.effect.device(), 0x10000000U, 5);
     rig.set("Int: Receive", 1.0F);
     std::vector<std::string> seen;
-    for (int b = 0; b < 2000 && rig.effect.receiver().state() == Receiver::State::Receiving; ++b) {
+    for (int b = 0; b < 2000 && rig.effect.receiver().state() == engine::Receiver::State::Receiving;
+         ++b) {
         rig.block();
         const std::string text = rig.display(device::kReceive);
         if (seen.empty() || seen.back() != text) {
@@ -310,4 +312,4 @@ TEST(ReceiveTest, OrdinaryMidiAmongConsumedMessagesKeepsItsOrder) {
 }
 
 } // namespace
-} // namespace halyard::plugin
+} // namespace halyard::formats::vst2

@@ -1,5 +1,5 @@
 #include "platform/TickClock.h"
-#include "plugin/LinkPacer.h"
+#include "ports/LinkPacer.h"
 #include "ports/MidiPorts.h"
 #include "ports/PortSender.h"
 #include "protocol/OutgoingMessage.h"
@@ -190,7 +190,7 @@ TEST(PortSenderTest, DinLinkSpacesMessagesToTheCableRate) {
     constexpr std::uint32_t kCount = 40;
     constexpr std::size_t kSize = protocol::OutgoingMessage::kCapacity;
     constexpr double kBurstBytes =
-        plugin::LinkPacer::kBurstSeconds * plugin::LinkPacer::kDinBytesPerSecond;
+        ports::LinkPacer::kBurstSeconds * ports::LinkPacer::kDinBytesPerSecond;
     platform::ManualClock clock(1'000'000, 5'000'000);
     TestPort port(clock);
     auto sender = PortSender::start(port, clock, PortSender::Link::Din);
@@ -212,7 +212,7 @@ TEST(PortSenderTest, DinLinkSpacesMessagesToTheCableRate) {
         SCOPED_TRACE("message " + std::to_string(n));
         const double seconds = static_cast<double>(times[n] - times[0]) / 1e6;
         const auto bytes = static_cast<double>((n + 1) * kSize);
-        EXPECT_LE(bytes, kBurstBytes + seconds * plugin::LinkPacer::kDinBytesPerSecond + 1e-6);
+        EXPECT_LE(bytes, kBurstBytes + seconds * ports::LinkPacer::kDinBytesPerSecond + 1e-6);
         if (n < burst) {
             EXPECT_EQ(times[n], times[0]);
         }

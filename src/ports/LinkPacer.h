@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-namespace halyard::plugin {
+namespace halyard::ports {
 
 // The byte budget of the MIDI link to the instrument, as a token bucket: link time adds credit
 // at the link's byte rate, every message spends its length. The credit never exceeds the burst
@@ -73,4 +73,4 @@ private:
     bool unlimited_ = false;
 };
 
-} // namespace halyard::plugin
+} // namespace halyard::ports

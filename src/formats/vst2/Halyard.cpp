@@ -1,4 +1,4 @@
-#include "plugin/Halyard.h"
+#include "formats/vst2/Halyard.h"
 
 #include "device/Indices.h"
 #include "editor/Editor.h"
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string_view>
 
-namespace halyard::plugin {
+namespace halyard::formats::vst2 {
 
 namespace {
 
@@ -367,4 +367,4 @@ void Halyard::editIdle() noexcept {
     editor_.idle();
 }
 
-} // namespace halyard::plugin
+} // namespace halyard::formats::vst2

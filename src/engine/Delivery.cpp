@@ -1,11 +1,11 @@
-#include "plugin/Delivery.h"
+#include "engine/Delivery.h"
 
 #include "device/Indices.h"
 #include "params/ParameterValueBits.h"
 
 #include <mutex>
 
-namespace halyard::plugin {
+namespace halyard::engine {
 
 namespace {
 
@@ -331,4 +331,4 @@ std::size_t Delivery::waiting() const noexcept {
     return placesWaiting_ + sealed;
 }
 
-} // namespace halyard::plugin
+} // namespace halyard::engine

@@ -20,7 +20,7 @@ namespace halyard::vst {
 class AudioEffect;
 }
 
-namespace halyard::plugin {
+namespace halyard::formats::vst2 {
 
 // Makes the view the editor window shows, working through `host`. Answers null when it cannot.
 using EditorViewFactory = std::unique_ptr<editor::EditorView> (*)(editor::EditorHost& host);
@@ -88,4 +88,4 @@ private:
     vst::ERect rect_{};
 };
 
-} // namespace halyard::plugin
+} // namespace halyard::formats::vst2

@@ -14,7 +14,7 @@
 #include <span>
 #include <vector>
 
-namespace halyard::plugin {
+namespace halyard::engine {
 
 // One value the instrument reported.
 struct ReceivedValue {
@@ -104,4 +104,4 @@ private:
     std::atomic<std::uint32_t> percent_{0};
 };
 
-} // namespace halyard::plugin
+} // namespace halyard::engine

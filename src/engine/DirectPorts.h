@@ -16,7 +16,7 @@
 #include <memory>
 #include <span>
 
-namespace halyard::plugin {
+namespace halyard::engine {
 
 // The MIDI ports the plug-in opens itself, for hosts that pass no SysEx to or from plug-ins.
 //
@@ -104,4 +104,4 @@ private:
     platform::Thread opener_; // joined first on destruction, before what it opens goes
 };
 
-} // namespace halyard::plugin
+} // namespace halyard::engine

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "device/RolandVSynthXT.h"
+#include "engine/Receiver.h"
+#include "engine/SpinLock.h"
 #include "platform/TickClock.h"
-#include "plugin/LinkPacer.h"
-#include "plugin/Receiver.h"
-#include "plugin/SpinLock.h"
+#include "ports/LinkPacer.h"
 #include "protocol/OutgoingMessage.h"
 #include "protocol/RolandFactory.h"
 
@@ -15,7 +15,7 @@
 #include <span>
 #include <vector>
 
-namespace halyard::plugin {
+namespace halyard::engine {
 
 // Gets every host change to the instrument, latest value first, and no faster than the link and
 // the instrument take it.
@@ -152,10 +152,10 @@ private:
     // seen by the next block.
     std::atomic<bool> anyWaiting_{false};
     std::atomic<float> sampleRate_{kDefaultSampleRate};
-    LinkPacer pacer_;                                           // [audio thread]
+    ports::LinkPacer pacer_;                                    // [audio thread]
     std::array<ReceivedValue, kMaxAppliedPerBlock> received_{}; // [audio thread]
     std::array<Applied, kMaxAppliedPerBlock> applied_{};        // [audio thread]
     std::size_t appliedCount_ = 0;
 };
 
-} // namespace halyard::plugin
+} // namespace halyard::engine

@@ -1,4 +1,4 @@
-#include "plugin/EditorGlue.h"
+#include "formats/vst2/EditorGlue.h"
 
 #include "editor/EditorView.h"
 #include "params/ParameterDevice.h"
@@ -10,7 +10,7 @@
 #include <cmath>
 #include <limits>
 
-namespace halyard::plugin {
+namespace halyard::formats::vst2 {
 
 namespace {
 
@@ -135,4 +135,4 @@ bool EditorGlue::parseValue(std::size_t index, std::string_view text,
     return isIndex(index) && device_.parameter(index).parseText(text, normalized);
 }
 
-} // namespace halyard::plugin
+} // namespace halyard::formats::vst2

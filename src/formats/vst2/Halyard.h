@@ -1,10 +1,10 @@
 #pragma once
 
 #include "device/RolandVSynthXT.h"
+#include "engine/Delivery.h"
+#include "engine/DirectPorts.h"
+#include "formats/vst2/EditorGlue.h"
 #include "platform/TickClock.h"
-#include "plugin/Delivery.h"
-#include "plugin/DirectPorts.h"
-#include "plugin/EditorGlue.h"
 #include "protocol/RolandFactory.h"
 #include "vst/EffectBaseX.h"
 
@@ -12,7 +12,11 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace halyard::plugin {
+namespace halyard::formats::vst2 {
+
+using engine::Delivery;
+using engine::DirectPorts;
+using engine::Receiver;
 
 inline constexpr char kEffectName[] = "Halyard";
 inline constexpr char kVendorName[] = "Marlpit Audio";
@@ -130,4 +134,4 @@ private:
     EditorGlue editor_{*this, device_, nullptr};
 };
 
-} // namespace halyard::plugin
+} // namespace halyard::formats::vst2
