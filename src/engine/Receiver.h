@@ -24,11 +24,11 @@ struct ReceivedValue {
 
 // Reads what the instrument sends and fetches its state on request.
 //
-// Incoming data sets are decoded on the audio thread, where processEvents delivers them, into a
-// fixed inbox of decoded values; whoever holds the delivery's lock applies them (Delivery
-// drains the inbox in the audio block), so no thread waits and nothing allocates. The inbox has
-// one producer (the audio thread) and one consumer at a time (the lock holder): its two indices
-// are atomics, stored with release and loaded with acquire.
+// Incoming data sets are decoded on the audio thread, where the format hands them over, into a
+// fixed inbox of decoded values; whoever holds the delivery's lock applies them (the engine's
+// block drains the inbox), so no thread waits and nothing allocates. The inbox has
+// one producer (the audio thread) and one consumer at a time (the holder of the delivery's lock):
+// its two indices are atomics, stored with release and loaded with acquire.
 //
 // A fetch is a list of data requests, one per block of the address map (setup, system blocks,
 // every block of the selected patch); the delivery sends them paced like every other message and
@@ -49,25 +49,28 @@ public:
         return inboxRead_.load(std::memory_order_relaxed) !=
                inboxWrite_.load(std::memory_order_relaxed);
     }
-    // [lock holder] Moves up to `out.size()` decoded values out of the inbox, oldest first.
+    // [audio thread, under the delivery lock] Moves up to `out.size()` decoded values out of the
+    // inbox, oldest first.
     std::size_t drain(std::span<ReceivedValue> out) noexcept;
 
-    // [lock holder] Starts a fetch of everything at the current patch base.
+    // [host thread, under the delivery lock] Starts a fetch of everything at the current patch
+    // base.
     void start(std::int64_t now) noexcept;
-    // [lock holder] Writes the next data request of the fetch; false when none is left.
+    // [audio thread, under the delivery lock] Writes the next data request of the fetch; false when
+    // none is left.
     bool nextRequest(std::uint32_t patchBase, protocol::OutgoingMessage& out) const noexcept;
-    // [lock holder] The request `nextRequest` wrote has left.
+    // [audio thread, under the delivery lock] The request `nextRequest` wrote has left.
     void requestSent(std::int64_t now) noexcept;
-    // [lock holder] Moves the shown state on: complete, or no answer after `timeout` ticks of
-    // silence once every request has left.
+    // [audio thread, under the delivery lock] Moves the shown state on: complete, or no answer
+    // after `timeout` ticks of silence once every request has left.
     void tick(std::int64_t now, std::int64_t timeout) noexcept;
 
     // [any thread] "Off", "Receiving 37%", "Received" or "No answer".
     int write(std::size_t capacity, char* buffer) const noexcept override;
     [[nodiscard]] State state() const noexcept { return state_.load(std::memory_order_acquire); }
-    // [lock holder] Whether an answer to the current or last fetch may still arrive at `now`:
-    // while it runs and for `grace` ticks after. A value sent to the instrument after the fetch
-    // started may be newer than such an answer.
+    // [audio thread, under the delivery lock] Whether an answer to the current or last fetch may
+    // still arrive at `now`: while it runs and for `grace` ticks after. A value sent to the
+    // instrument after the fetch started may be newer than such an answer.
     [[nodiscard]] bool answersMayArrive(std::int64_t now, std::int64_t grace) const noexcept {
         return fetchStart_ >= 0 && (state() == State::Receiving || now - fetchEnd_ < grace);
     }
@@ -94,10 +97,10 @@ private:
     std::atomic<std::size_t> inboxWrite_{0};
     std::atomic<std::size_t> lost_{0};
 
-    std::size_t nextRequest_ = 0;      // [lock holder]
-    std::int64_t fetchStart_ = -1;     // [lock holder]
-    std::int64_t fetchEnd_ = 0;        // [lock holder]
-    std::uint32_t requestedBytes_ = 0; // [lock holder]
+    std::size_t nextRequest_ = 0;      // [any thread, under the delivery lock]
+    std::int64_t fetchStart_ = -1;     // [any thread, under the delivery lock]
+    std::int64_t fetchEnd_ = 0;        // [any thread, under the delivery lock]
+    std::uint32_t requestedBytes_ = 0; // [any thread, under the delivery lock]
     std::atomic<std::uint32_t> receivedBytes_{0};
     std::atomic<std::int64_t> lastActivity_{0};
     std::atomic<State> state_{State::Off};

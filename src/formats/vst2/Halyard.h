@@ -1,11 +1,11 @@
 #pragma once
 
-#include "device/RolandVSynthXT.h"
-#include "engine/Delivery.h"
-#include "engine/DirectPorts.h"
-#include "formats/vst2/EditorGlue.h"
+#include "engine/EditNotifier.h"
+#include "engine/EditorSession.h"
+#include "engine/Engine.h"
+#include "formats/EditorFrame.h"
+#include "formats/vst2/EventRecords.h"
 #include "platform/TickClock.h"
-#include "protocol/RolandFactory.h"
 #include "vst/EffectBaseX.h"
 
 #include <array>
@@ -13,10 +13,6 @@
 #include <cstdint>
 
 namespace halyard::formats::vst2 {
-
-using engine::Delivery;
-using engine::DirectPorts;
-using engine::Receiver;
 
 inline constexpr char kEffectName[] = "Halyard";
 inline constexpr char kVendorName[] = "Marlpit Audio";
@@ -29,30 +25,20 @@ inline constexpr char kDefaultProgramName[] = "Default";
 inline constexpr std::uint32_t kCockosExtensions = 0xbeef0000;
 inline constexpr std::intptr_t kCockosAnswer = 0xbeef;
 
-// The events record handed to the host: laid out as a VstEvents record with room for as many
-// events as a block sends, so a block never allocates one.
-struct BlockEvents {
-    std::int32_t numEvents;
-    std::intptr_t reserved;
-    std::array<vst::VstEvent*, Delivery::kMaxMessagesPerBlock> events;
-};
-static_assert(offsetof(BlockEvents, events) == offsetof(vst::VstEvents, events),
-              "the events record must read as a VstEvents record");
-
-// The plug-in as the host sees it: identity and texts, the parameter change path that turns a
-// host change into a DT1 message or a control change, and the audio block that sends what waits.
+// The plug-in as a VST 2.4 host sees it: identity and texts, REAPER's extension, the events
+// records in both directions and the editor opcodes, each translated to the engine, which
+// decides everything a format shares.
 //
-// Threads: setParameter may arrive on any host thread, even two at once; processReplacing and
-// processEvents run on the audio thread. What the two sides share is the delivery's waiting
-// state (see Delivery: the audio thread only ever tries its lock) and the stored values, which
-// any host thread may read (atomic words).
-class Halyard final : public vst::AudioEffectX {
+// Threads, as the host calls: parameters are set and read on any host thread, even two at once;
+// processReplacing and processEvents run on the audio thread; the dispatcher's other opcodes
+// (the sample rate, resume, the editor) come on the interface thread.
+class Halyard final : public vst::AudioEffectX, private engine::EditNotifier {
 public:
     // `ports` makes the MIDI system the effect opens its own ports in (this machine's, unless a
     // test gives its own).
     Halyard(vst::HostCallback host, const platform::TickClock& clock,
-            DirectPorts::System portSystem = &ports::openSystemPorts);
-    ~Halyard() override;
+            engine::DirectPorts::System portSystem = &ports::openSystemPorts);
+    ~Halyard() override = default;
 
     Halyard(const Halyard&) = delete;
     Halyard& operator=(const Halyard&) = delete;
@@ -62,76 +48,71 @@ public:
     // [audio thread]
     void processReplacing(float** inputs, float** outputs,
                           std::int32_t sampleFrames) noexcept override;
-    // [parameter thread, any host thread]
+    // [audio thread]
+    std::int32_t processEvents(vst::VstEvents* events) noexcept override;
+
+    // [host thread]
     void setParameter(std::int32_t index, float value) noexcept override;
-    void setSampleRate(float sampleRate) noexcept override;
-    // Opens the MIDI ports the settings name, the first time the host turns the effect on.
-    void resume() noexcept override;
-    // [dispatcher thread] Opens the ports `settings` name (in the background), once.
-    void openPorts(const platform::MidiSettings& settings) noexcept { ports_.open(settings); }
     float getParameter(std::int32_t index) noexcept override;
-    void setProgramName(char* name) noexcept override;
-    void getProgramName(char* name) noexcept override;
     void getParameterLabel(std::int32_t index, char* label) noexcept override;
     void getParameterDisplay(std::int32_t index, char* text) noexcept override;
     void getParameterName(std::int32_t index, char* text) noexcept override;
-    // [audio thread]
-    std::int32_t processEvents(vst::VstEvents* events) noexcept override;
+    // [host thread] Sets the parameter through setParameter when the text reads as one of its
+    // values.
+    bool string2parameter(std::int32_t index, char* text) noexcept override;
+    // [host thread] REAPER's request for the text of any value of a parameter.
+    std::intptr_t vendorSpecific(std::int32_t index, std::intptr_t value, void* ptr,
+                                 float opt) noexcept override;
+
+    // [interface thread]
+    void setSampleRate(float sampleRate) noexcept override;
+    // [interface thread] Opens the MIDI ports the settings name, the first time the host turns
+    // the effect on.
+    void resume() noexcept override;
+    // [interface thread] Opens the ports `settings` name (in the background), once.
+    void openPorts(const platform::MidiSettings& settings) noexcept { engine_.openPorts(settings); }
+    void setProgramName(char* name) noexcept override;
+    void getProgramName(char* name) noexcept override;
     bool getEffectName(char* name) noexcept override;
     bool getVendorString(char* text) noexcept override;
     bool getProductString(char* text) noexcept override;
     std::int32_t getVendorVersion() noexcept override;
-    std::intptr_t vendorSpecific(std::int32_t index, std::intptr_t value, void* ptr,
-                                 float opt) noexcept override;
     std::int32_t canDo(const char* text) noexcept override;
 
-    // ---- Typed values ----
-    // [parameter thread] Sets the parameter through setParameter when the text reads as one of
-    // its values.
-    bool string2parameter(std::int32_t index, char* text) noexcept override;
-
     // ---- Editor ----
-    // Offers an editor to the host when `factory` makes one (sets or clears the HasEditor
-    // flag); the window and the view live from effEditOpen to effEditClose.
+    // [interface thread] Offers an editor to the host when `factory` makes one (sets or clears
+    // the HasEditor flag); the window and the view live from effEditOpen to effEditClose.
     void setEditorFactory(EditorViewFactory factory) noexcept;
-    // [host interface thread]
+    // [interface thread]
     bool editGetRect(vst::ERect** rect) noexcept override;
     bool editOpen(void* parent) noexcept override;
     void editClose() noexcept override;
     void editIdle() noexcept override;
 
-    [[nodiscard]] const device::RolandVSynthXT& device() const noexcept { return device_; }
-    [[nodiscard]] const Delivery& delivery() const noexcept { return delivery_; }
-    [[nodiscard]] const Receiver& receiver() const noexcept { return receiver_; }
-    [[nodiscard]] const DirectPorts& ports() const noexcept { return ports_; }
+    // [any thread] Read-only views for tests, tools and benchmarks.
+    [[nodiscard]] const engine::Engine& engine() const noexcept { return engine_; }
+    [[nodiscard]] const device::RolandVSynthXT& device() const noexcept { return engine_.device(); }
+    [[nodiscard]] const engine::Delivery& delivery() const noexcept { return engine_.delivery(); }
+    [[nodiscard]] const engine::Receiver& receiver() const noexcept { return engine_.receiver(); }
+    [[nodiscard]] const engine::DirectPorts& ports() const noexcept { return engine_.ports(); }
 
 private:
-    bool isIndex(std::int32_t index) const noexcept;
-    void sendWaitingMessages(std::int32_t sampleFrames) noexcept;
-    void sendToPort(std::int32_t sampleFrames) noexcept;
-    void reportReceivedValues() noexcept;
-    void echo(vst::VstEvents* events, std::int32_t count) noexcept;
+    // [editor thread] The editor's edits, told to the host.
+    void beginEdit(std::size_t index) noexcept override;
+    void valueChanged(std::size_t index, float normalized) noexcept override;
+    void endEdit(std::size_t index) noexcept override;
 
-    const platform::TickClock& clock_;
-    protocol::RolandFactory factory_;
-    device::RolandVSynthXT device_;
-    Receiver receiver_;
-    Delivery delivery_;
+    // [audio thread] Hands a record to the host, when there is one.
+    void sendToHost(vst::VstEvents* events) noexcept;
+
+    engine::Engine engine_;
     std::array<char, vst::kProgramNameCapacity> programName_{};
-    // [audio thread] The host's events that go back out when some of its events were consumed.
-    BlockEvents echoList_{};
-    // [audio thread] The messages and event records of one block, built anew in each block that
-    // sends; a system-exclusive event points at its message's bytes.
-    std::array<protocol::OutgoingMessage, Delivery::kMaxMessagesPerBlock> blockMessages_{};
-    BlockEvents eventList_{};
-    std::array<vst::VstMidiSysexEvent, Delivery::kMaxMessagesPerBlock> sysexEvents_{};
-    std::array<vst::VstMidiEvent, Delivery::kMaxMessagesPerBlock> midiEvents_{};
-    // Last: its threads stop before anything above goes.
-    DirectPorts ports_;
-
-    // ---- Editor ----
+    OutputEvents output_; // [audio thread]
+    EchoList echo_;       // [audio thread]
+    engine::EditorSession session_{engine_, *this};
+    vst::ERect rect_{}; // [interface thread] the last size told to the host
     // Last, so that it closes a window the host left open before anything it shows is gone.
-    EditorGlue editor_{*this, device_, nullptr};
+    EditorFrame editor_{session_, nullptr};
 };
 
 } // namespace halyard::formats::vst2
