@@ -84,14 +84,28 @@ bool Delivery::qualifier(std::size_t index, std::uint32_t& base) const noexcept 
 
 void Delivery::schedule(std::size_t index, std::uint32_t value, std::uint32_t base,
                         bool force) noexcept {
+    const std::uint32_t stamp = ++changes_;
+    if (isControlChange(index)) {
+        // Also when nothing is sent for it: an older value of another control waiting for this
+        // controller must not land after it.
+        controllers_[base % kControllers].latest = stamp;
+    }
     if (!force && !queue_.holds(index) && holds(index, value, base)) {
         return; // the instrument already holds it
     }
-    queue_.add({static_cast<std::uint32_t>(index), value, base, 0, force});
+    queue_.add({static_cast<std::uint32_t>(index), value, base, stamp, force});
     anyWaiting_.store(true, std::memory_order_relaxed);
 }
 
+bool Delivery::isControlChange(std::size_t index) const noexcept {
+    return device_.parameter(index).status() == params::kStatusControlChange;
+}
+
 bool Delivery::holds(std::size_t index, std::uint32_t value, std::uint32_t base) const noexcept {
+    if (isControlChange(index)) {
+        const Controller& controller = controllers_[base % kControllers];
+        return controller.known && controller.value == value;
+    }
     const Sent& sent = sent_[index];
     return sent.known() && sent.value == value && sent.base == base;
 }
@@ -111,6 +125,10 @@ bool Delivery::build(std::size_t index, std::uint32_t value, std::uint32_t base,
 Delivery::Outcome Delivery::offer(const WaitingQueue::Value& waiting, std::int64_t now,
                                   protocol::OutgoingMessage& out) noexcept {
     const std::size_t index = waiting.index;
+    const bool control = isControlChange(index);
+    if (control && controllers_[waiting.base % kControllers].latest != waiting.stamp) {
+        return Outcome::Dropped; // another control changed this controller since
+    }
     if (!waiting.force && holds(index, waiting.value, waiting.base)) {
         return Outcome::Dropped;
     }
@@ -125,6 +143,11 @@ Delivery::Outcome Delivery::offer(const WaitingQueue::Value& waiting, std::int64
         return Outcome::NoCredit;
     }
     sent = {now, waiting.value, waiting.base};
+    if (control) {
+        Controller& controller = controllers_[waiting.base % kControllers];
+        controller.value = static_cast<std::uint8_t>(waiting.value);
+        controller.known = true;
+    }
     return Outcome::Sent;
 }
 

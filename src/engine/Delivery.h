@@ -27,6 +27,12 @@ namespace halyard::engine {
 // the block's sample time: the host plays the messages of a block at their frames, so sample
 // time is the time they take on the cable).
 //
+// The last change to an address is the last value the instrument gets there. A DT1 address
+// belongs to one parameter, whose values leave in the order they were made (see WaitingQueue);
+// a controller may be shared by several performance controls, so what the instrument holds is
+// kept per controller, and a value waiting for a controller is dropped once another control made
+// a later change there.
+//
 // Threads. A change may arrive on any host thread, even two at once; it holds `lock_`, a spin
 // lock held for one change (Change). The audio thread only ever tries the same lock (Block):
 // when a host thread holds it, the block sends nothing and the next block tries again; nothing
@@ -93,12 +99,27 @@ private:
     [[nodiscard]] bool holds(std::size_t index, std::uint32_t value,
                              std::uint32_t base) const noexcept;
 
+    // What the instrument last got on one controller, which several performance controls may
+    // share.
+    struct Controller {
+        std::uint32_t latest = 0; // the number of the last change made for it
+        std::uint8_t value = 0;
+        bool known = false; // `value` is what the instrument holds
+    };
+    static constexpr std::size_t kControllers = 128;
+
+    [[nodiscard]] bool isControlChange(std::size_t index) const noexcept;
+
     device::RolandVSynthXT& device_;
     const protocol::RolandFactory& factory_;
 
     mutable SpinLock lock_;
     WaitingQueue queue_;
     std::vector<Sent> sent_;
+    // Every change gets the next number; the waiting value carries it, so that an older change
+    // to a controller never lands after a newer one of another control there.
+    std::uint32_t changes_ = 0;
+    std::array<Controller, kControllers> controllers_{};
 
     // Whether anything waits, so that a block with nothing to send reads no clock and takes no
     // lock. Written under the lock; a change that lands just after the audio thread read it is
