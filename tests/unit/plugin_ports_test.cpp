@@ -2,6 +2,7 @@
 #include "formats/vst2/Halyard.h"
 #include "ports/MidiPorts.h"
 #include "unit/FakeHost.h"
+#include "unit/FakePorts.h"
 #include "unit/Hex.h"
 
 #include <gtest/gtest.h>
@@ -16,65 +17,6 @@
 
 namespace halyard::formats::vst2 {
 namespace {
-
-// A MIDI system with one output, "Fake Synth 1", whose sends can be held up, and one input that
-// the test feeds as a backend thread would.
-struct FakeWire {
-    std::mutex mutex;
-    std::vector<std::vector<std::uint8_t>> sent;
-    std::atomic<bool> stalled{false};
-    ports::MessageHandler input;
-};
-FakeWire* gWire = nullptr;
-
-class FakeOutput final : public ports::MidiOutput {
-public:
-    bool send(std::span<const std::uint8_t> message) noexcept override {
-        if (gWire->stalled.load()) {
-            return false;
-        }
-        const std::lock_guard<std::mutex> guard(gWire->mutex);
-        gWire->sent.emplace_back(message.begin(), message.end());
-        return true;
-    }
-    [[nodiscard]] const std::string& name() const noexcept override { return name_; }
-
-private:
-    std::string name_ = "Fake Synth 1";
-};
-
-class FakeInput final : public ports::MidiInput {
-public:
-    ~FakeInput() override { gWire->input = nullptr; }
-    [[nodiscard]] const std::string& name() const noexcept override { return name_; }
-
-private:
-    std::string name_ = "Fake Synth 1";
-};
-
-class FakePorts final : public ports::MidiPorts {
-public:
-    std::vector<std::string> outputs() noexcept override { return {"Fake Synth 1"}; }
-    std::vector<std::string> inputs() noexcept override { return {"Fake Synth 1"}; }
-    ports::Opened<ports::MidiOutput> openOutput(std::string_view name) noexcept override {
-        if (name != "fake") {
-            return {ports::OpenStatus::NoSuchPort, nullptr};
-        }
-        return {ports::OpenStatus::Open, std::make_unique<FakeOutput>()};
-    }
-    ports::Opened<ports::MidiInput> openInput(std::string_view name,
-                                              ports::MessageHandler handler) noexcept override {
-        if (name != "fake") {
-            return {ports::OpenStatus::NoSuchPort, nullptr};
-        }
-        gWire->input = std::move(handler);
-        return {ports::OpenStatus::Open, std::make_unique<FakeInput>()};
-    }
-};
-
-std::unique_ptr<ports::MidiPorts> fakeSystem() noexcept {
-    return std::make_unique<FakePorts>();
-}
 
 // Polls `done` until it holds or five seconds pass.
 template <typename Done> bool eventually(Done done) {
@@ -92,7 +34,7 @@ class PortsTest : public testing::Test {
 protected:
     // The wire is built before the effect and goes after it: the effect's port threads use it
     // until the effect is gone.
-    PortsTest() { gWire = &wire; }
+    PortsTest() { test::useWire(&wire); }
 
     std::string display(std::size_t index) {
         std::array<char, vst::kParamDisplayCapacity> text{};
@@ -106,15 +48,12 @@ protected:
         effect.processReplacing(channels.data(), channels.data(), 512);
         clock.advanceMs(12);
     }
-    std::size_t sentCount() {
-        const std::lock_guard<std::mutex> guard(wire.mutex);
-        return wire.sent.size();
-    }
+    std::size_t sentCount() { return wire.sentCount(); }
 
-    FakeWire wire;
+    test::FakeWire wire;
     test::FakeHost host;
     platform::ManualClock clock{1'000'000, 10'000'000};
-    Halyard effect{&test::FakeHost::callback, clock, &fakeSystem};
+    Halyard effect{&test::FakeHost::callback, clock, &test::fakeSystem};
 };
 
 TEST_F(PortsTest, WithoutSettingsEverythingGoesThroughTheHost) {
