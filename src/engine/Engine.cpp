@@ -65,6 +65,8 @@ HostMessages Engine::runBlock(std::int32_t frames, bool hostTakesMidi) noexcept 
                       [this](std::span<const std::uint8_t> message) { takeMidi(message); });
     // The own port takes the messages instead of the host: no more than its sender has room
     // for, so nothing taken from the delivery is ever dropped; while it opens, nothing leaves.
+    // They are paced here on the block's time and again by the sender on the wall clock (see
+    // ports::LinkPacer for why both).
     const bool toPort = ports_.holdsOutput();
     std::span<protocol::OutgoingMessage> room(messages_);
     if (toPort) {

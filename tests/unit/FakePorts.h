@@ -3,9 +3,11 @@
 #include "ports/MidiPorts.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace halyard::test {
@@ -25,6 +27,18 @@ struct FakeWire {
         return sent.size();
     }
 };
+
+// Polls `done` until it holds or five seconds pass: the port threads answer in their own time.
+template <typename Done> bool eventually(Done done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::yield();
+    }
+    return true;
+}
 
 // Makes `wire` the one the fake system's ports use; it must outlive every port opened on it.
 void useWire(FakeWire* wire) noexcept;

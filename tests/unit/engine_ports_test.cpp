@@ -20,17 +20,7 @@ namespace {
 const std::vector<std::uint8_t> kDataSet{0xF0, 0x41, 0x10, 0x00, 0x53, 0x12, 0x02,
                                          0x00, 0x00, 0x05, 0x00, 0x79, 0xF7};
 
-// Polls `done` until it holds or five seconds pass.
-template <typename Done> bool eventually(Done done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::yield();
-    }
-    return true;
-}
+using test::eventually;
 
 // An engine over the fake MIDI system, its clock moved only by the test. The wire is built
 // before the engine and goes after it: the engine's port threads use it until the engine goes.

@@ -18,17 +18,7 @@
 namespace halyard::formats::vst2 {
 namespace {
 
-// Polls `done` until it holds or five seconds pass.
-template <typename Done> bool eventually(Done done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::yield();
-    }
-    return true;
-}
+using test::eventually;
 
 class PortsTest : public testing::Test {
 protected:
