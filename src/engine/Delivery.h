@@ -130,7 +130,7 @@ private:
 };
 
 // [host thread] Holds the delivery's lock for one host change. A host thread spins only while
-// another host thread or a block holds it, each for a few microseconds.
+// another host thread or a block holds it, each for one change or one block's work.
 class Delivery::Change {
 public:
     explicit Change(Delivery& delivery) noexcept : delivery_(delivery) { delivery_.lock_.lock(); }
