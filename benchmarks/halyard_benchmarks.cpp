@@ -2,8 +2,8 @@
 //   cmake --preset bench && cmake --build --preset bench &&
 //   build/bench/benchmarks/halyard_benchmarks
 #include "device/Indices.h"
-#include "platform/TickClock.h"
 #include "formats/vst2/Halyard.h"
+#include "platform/TickClock.h"
 
 #include <benchmark/benchmark.h>
 

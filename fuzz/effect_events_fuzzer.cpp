@@ -7,8 +7,8 @@
 //   3 hi lo v     setParameter(hi * 256 + lo, v / 255)
 // Beyond the sanitizers it checks that every stored value stays inside its parameter's range.
 #include "device/Indices.h"
-#include "platform/TickClock.h"
 #include "formats/vst2/Halyard.h"
+#include "platform/TickClock.h"
 #include "protocol/RolandFactory.h"
 
 #include <algorithm>
