@@ -2,8 +2,8 @@
 //   cmake --preset bench && cmake --build --preset bench &&
 //   build/bench/benchmarks/halyard_benchmarks
 #include "device/Indices.h"
+#include "formats/vst2/Halyard.h"
 #include "platform/TickClock.h"
-#include "plugin/Halyard.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,7 +19,7 @@ std::size_t heapBytes() noexcept;
 
 namespace {
 
-using halyard::plugin::Halyard;
+using halyard::formats::vst2::Halyard;
 
 std::intptr_t silentHost(halyard::vst::AEffect* /*effect*/, std::int32_t opcode,
                          std::int32_t /*index*/, std::intptr_t /*value*/, void* /*ptr*/,

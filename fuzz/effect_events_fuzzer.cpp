@@ -7,8 +7,8 @@
 //   3 hi lo v     setParameter(hi * 256 + lo, v / 255)
 // Beyond the sanitizers it checks that every stored value stays inside its parameter's range.
 #include "device/Indices.h"
+#include "formats/vst2/Halyard.h"
 #include "platform/TickClock.h"
-#include "plugin/Halyard.h"
 #include "protocol/RolandFactory.h"
 
 #include <algorithm>
@@ -23,7 +23,7 @@
 namespace {
 
 using namespace halyard;
-using plugin::Halyard;
+using formats::vst2::Halyard;
 
 std::intptr_t quietHost(vst::AEffect* /*effect*/, std::int32_t opcode, std::int32_t /*index*/,
                         std::intptr_t /*value*/, void* /*ptr*/, float /*opt*/) {

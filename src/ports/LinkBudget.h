@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/TickClock.h"
-#include "plugin/LinkPacer.h"
+#include "ports/LinkPacer.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -46,8 +46,8 @@ public:
         if (passed < needed) {
             return false;
         }
-        plugin::LinkPacer pacer = pacer_;
-        pacer.advance(std::min(passed, std::max(needed, plugin::LinkPacer::kBurstSeconds)));
+        LinkPacer pacer = pacer_;
+        pacer.advance(std::min(passed, std::max(needed, LinkPacer::kBurstSeconds)));
         if (!pacer.trySpend(bytes) || !send()) {
             return false;
         }
@@ -66,7 +66,7 @@ private:
     }
 
     const platform::TickClock& clock_;
-    plugin::LinkPacer pacer_;
+    LinkPacer pacer_;
     std::int64_t lastCredited_;
 };
 

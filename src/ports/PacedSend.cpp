@@ -55,7 +55,7 @@ std::size_t sendPaced(MidiOutput& port, std::span<const std::vector<std::uint8_t
 double linkSeconds(std::size_t bytes, PortSender::Link link) noexcept {
     return link == PortSender::Link::Usb
                ? 0.0
-               : static_cast<double>(bytes) / plugin::LinkPacer::kDinBytesPerSecond;
+               : static_cast<double>(bytes) / LinkPacer::kDinBytesPerSecond;
 }
 
 } // namespace halyard::ports

@@ -1,7 +1,7 @@
 // A module for the window tests only, never shipped: the Halyard effect with the test double of
 // the editor, so that halyard-host's editor mode can be checked end to end while the shipped
 // module's editor is built elsewhere. The double edits "SysCom: Master Key Shift".
-#include "plugin/Halyard.h"
+#include "formats/vst2/Halyard.h"
 #include "support/TestEditorView.h"
 
 #include <memory>
@@ -27,7 +27,7 @@ VSTPluginMain(halyard::vst::HostCallback host) noexcept {
         return nullptr;
     }
     try {
-        auto* effect = new halyard::plugin::Halyard(host, halyard::platform::systemClock());
+        auto* effect = new halyard::formats::vst2::Halyard(host, halyard::platform::systemClock());
         effect->setEditorFactory(&makeTestView);
         return effect->effect();
     } catch (...) {

@@ -1,7 +1,7 @@
 #include "device/Address.h"
 #include "device/Indices.h"
+#include "formats/vst2/Halyard.h"
 #include "params/ParameterValueBits.h"
-#include "plugin/Halyard.h"
 #include "unit/FakeHost.h"
 #include "unit/Hex.h"
 
@@ -18,7 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace halyard::plugin {
+namespace halyard::formats::vst2 {
 namespace {
 
 constexpr std::int64_t kTicksPerSecond = 1'000'000;
@@ -438,4 +438,4 @@ TEST(DeliveryPropertyTest, TwoProducerThreadsLoseNothing) {
 }
 
 } // namespace
-} // namespace halyard::plugin
+} // namespace halyard::formats::vst2

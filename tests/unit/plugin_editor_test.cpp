@@ -1,5 +1,5 @@
 #include "editor/EditorHost.h"
-#include "plugin/Halyard.h"
+#include "formats/vst2/Halyard.h"
 #include "support/TestEditorView.h"
 #include "unit/FakeHost.h"
 
@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-namespace halyard::plugin {
+namespace halyard::formats::vst2 {
 namespace {
 
 // The EditorHost the effect handed to the last view it made, so the test can edit through it
@@ -110,4 +110,4 @@ TEST_F(EditorGlueTest, AnEditGestureSetsTheParameterAndTellsTheHost) {
 }
 
 } // namespace
-} // namespace halyard::plugin
+} // namespace halyard::formats::vst2

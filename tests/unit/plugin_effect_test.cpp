@@ -1,6 +1,6 @@
 #include "device/Indices.h"
 #include "device/RolandVSynthXT.h"
-#include "plugin/Halyard.h"
+#include "formats/vst2/Halyard.h"
 #include "unit/AllocationCounter.h"
 #include "unit/FakeHost.h"
 
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace halyard::plugin {
+namespace halyard::formats::vst2 {
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -479,4 +479,4 @@ TEST_F(EffectTest, HostPathsAllocateNothingAlsoWithAFullBacklog) {
 }
 
 } // namespace
-} // namespace halyard::plugin
+} // namespace halyard::formats::vst2

@@ -1,7 +1,8 @@
 #include "device/Indices.h"
-#include "plugin/Halyard.h"
+#include "formats/vst2/Halyard.h"
 #include "ports/MidiPorts.h"
 #include "unit/FakeHost.h"
+#include "unit/FakePorts.h"
 #include "unit/Hex.h"
 
 #include <gtest/gtest.h>
@@ -14,85 +15,16 @@
 #include <thread>
 #include <vector>
 
-namespace halyard::plugin {
+namespace halyard::formats::vst2 {
 namespace {
 
-// A MIDI system with one output, "Fake Synth 1", whose sends can be held up, and one input that
-// the test feeds as a backend thread would.
-struct FakeWire {
-    std::mutex mutex;
-    std::vector<std::vector<std::uint8_t>> sent;
-    std::atomic<bool> stalled{false};
-    ports::MessageHandler input;
-};
-FakeWire* gWire = nullptr;
-
-class FakeOutput final : public ports::MidiOutput {
-public:
-    bool send(std::span<const std::uint8_t> message) noexcept override {
-        if (gWire->stalled.load()) {
-            return false;
-        }
-        const std::lock_guard<std::mutex> guard(gWire->mutex);
-        gWire->sent.emplace_back(message.begin(), message.end());
-        return true;
-    }
-    [[nodiscard]] const std::string& name() const noexcept override { return name_; }
-
-private:
-    std::string name_ = "Fake Synth 1";
-};
-
-class FakeInput final : public ports::MidiInput {
-public:
-    ~FakeInput() override { gWire->input = nullptr; }
-    [[nodiscard]] const std::string& name() const noexcept override { return name_; }
-
-private:
-    std::string name_ = "Fake Synth 1";
-};
-
-class FakePorts final : public ports::MidiPorts {
-public:
-    std::vector<std::string> outputs() noexcept override { return {"Fake Synth 1"}; }
-    std::vector<std::string> inputs() noexcept override { return {"Fake Synth 1"}; }
-    ports::Opened<ports::MidiOutput> openOutput(std::string_view name) noexcept override {
-        if (name != "fake") {
-            return {ports::OpenStatus::NoSuchPort, nullptr};
-        }
-        return {ports::OpenStatus::Open, std::make_unique<FakeOutput>()};
-    }
-    ports::Opened<ports::MidiInput> openInput(std::string_view name,
-                                              ports::MessageHandler handler) noexcept override {
-        if (name != "fake") {
-            return {ports::OpenStatus::NoSuchPort, nullptr};
-        }
-        gWire->input = std::move(handler);
-        return {ports::OpenStatus::Open, std::make_unique<FakeInput>()};
-    }
-};
-
-std::unique_ptr<ports::MidiPorts> fakeSystem() noexcept {
-    return std::make_unique<FakePorts>();
-}
-
-// Polls `done` until it holds or five seconds pass.
-template <typename Done> bool eventually(Done done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::yield();
-    }
-    return true;
-}
+using test::eventually;
 
 class PortsTest : public testing::Test {
 protected:
     // The wire is built before the effect and goes after it: the effect's port threads use it
     // until the effect is gone.
-    PortsTest() { gWire = &wire; }
+    PortsTest() { test::useWire(&wire); }
 
     std::string display(std::size_t index) {
         std::array<char, vst::kParamDisplayCapacity> text{};
@@ -106,15 +38,12 @@ protected:
         effect.processReplacing(channels.data(), channels.data(), 512);
         clock.advanceMs(12);
     }
-    std::size_t sentCount() {
-        const std::lock_guard<std::mutex> guard(wire.mutex);
-        return wire.sent.size();
-    }
+    std::size_t sentCount() { return wire.sentCount(); }
 
-    FakeWire wire;
+    test::FakeWire wire;
     test::FakeHost host;
     platform::ManualClock clock{1'000'000, 10'000'000};
-    Halyard effect{&test::FakeHost::callback, clock, &fakeSystem};
+    Halyard effect{&test::FakeHost::callback, clock, &test::fakeSystem};
 };
 
 TEST_F(PortsTest, WithoutSettingsEverythingGoesThroughTheHost) {
@@ -128,7 +57,8 @@ TEST_F(PortsTest, WithoutSettingsEverythingGoesThroughTheHost) {
 TEST_F(PortsTest, AMissingPortSaysSoAndLeavesTheHostPathWithNothingLost) {
     effect.setParameter(static_cast<std::int32_t>(device::kFirstPatchParameter), 1.0F);
     effect.openPorts({"Nowhere", ""});
-    ASSERT_TRUE(eventually([&] { return effect.ports().state() != DirectPorts::State::Opening; }));
+    ASSERT_TRUE(
+        eventually([&] { return effect.ports().state() != engine::DirectPorts::State::Opening; }));
     EXPECT_EQ(display(device::kMidiPort), "No such port");
     block();
     EXPECT_EQ(host.events.size(), 1U) << "the change made while the port opened";
@@ -137,7 +67,8 @@ TEST_F(PortsTest, AMissingPortSaysSoAndLeavesTheHostPathWithNothingLost) {
 TEST_F(PortsTest, AnOpenPortCarriesEveryMessageInOrderAndTheHostGetsNone) {
     effect.setParameter(static_cast<std::int32_t>(device::kMidiLink), 1.0F); // USB
     effect.openPorts({"fake", "fake"});
-    ASSERT_TRUE(eventually([&] { return effect.ports().state() == DirectPorts::State::Open; }));
+    ASSERT_TRUE(
+        eventually([&] { return effect.ports().state() == engine::DirectPorts::State::Open; }));
     EXPECT_EQ(display(device::kMidiPort), "Fake Synth 1");
 
     // The port stalls while a whole restore waits: blocks keep running, the sender's ring fills,
@@ -166,7 +97,8 @@ TEST_F(PortsTest, AnOpenPortCarriesEveryMessageInOrderAndTheHostGetsNone) {
 
 TEST_F(PortsTest, WhatTheInputPortReceivesUpdatesTheParameterAndTellsTheHost) {
     effect.openPorts({"fake", "fake"});
-    ASSERT_TRUE(eventually([&] { return effect.ports().state() == DirectPorts::State::Open; }));
+    ASSERT_TRUE(
+        eventually([&] { return effect.ports().state() == engine::DirectPorts::State::Open; }));
     ASSERT_TRUE(wire.input != nullptr);
     // "SysCom: Master Level" (02 00 00 05) set to 0.
     const std::vector<std::uint8_t> dataSet{0xF0, 0x41, 0x10, 0x00, 0x53, 0x12, 0x02,
@@ -183,4 +115,4 @@ TEST_F(PortsTest, WhatTheInputPortReceivesUpdatesTheParameterAndTellsTheHost) {
 }
 
 } // namespace
-} // namespace halyard::plugin
+} // namespace halyard::formats::vst2

@@ -1,6 +1,6 @@
 #include "device/FetchPlan.h"
 #include "device/Indices.h"
-#include "plugin/Halyard.h"
+#include "formats/vst2/Halyard.h"
 #include "protocol/RolandFactory.h"
 #include "support/VirtualInstrument.h"
 #include "unit/FakeHost.h"
@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-namespace halyard::plugin {
+namespace halyard::formats::vst2 {
 namespace {
 
 using test::Message;
@@ -111,7 +111,8 @@ public:
     void receiveAll(int limit = 2000) {
         set("Int: Receive", 0.0F);
         set("Int: Receive", 1.0F);
-        for (int b = 0; b < limit && effect.receiver().state() == Receiver::State::Receiving; ++b) {
+        for (int b = 0;
+             b < limit && effect.receiver().state() == engine::Receiver::State::Receiving; ++b) {
             block();
         }
         for (int b = 0; b < 50; ++b) { // the last values are applied in the blocks after
@@ -223,7 +224,8 @@ TEST(ReceiveTest, TheFetchEndsAfterASecondOfSilence) {
         rig.deliverAnswers = c.answers;
         rig.gapBlocks = c.gapBlocks;
         rig.set("Int: Receive", 1.0F);
-        for (int b = 0; b < 20'000 && rig.effect.receiver().state() == Receiver::State::Receiving;
+        for (int b = 0;
+             b < 20'000 && rig.effect.receiver().state() == engine::Receiver::State::Receiving;
              ++b) {
             rig.block();
         }
@@ -260,7 +262,7 @@ TEST(ReceiveTest, ASecondReceiveStartsAgainFromNothing) {
         rig.instrument.fillRandom(rig.effect.device(), base, 1);
         rig.set("Int: Receive", 1.0F);
         for (int b = 0; b < (c.blocksBefore < 0 ? 5000 : c.blocksBefore) &&
-                        rig.effect.receiver().state() == Receiver::State::Receiving;
+                        rig.effect.receiver().state() == engine::Receiver::State::Receiving;
              ++b) {
             rig.block();
         }
@@ -275,8 +277,8 @@ TEST(ReceiveTest, ASecondReceiveStartsAgainFromNothing) {
         EXPECT_EQ(rig.display(device::kReceive), "Receiving 0%");
         const std::size_t sentBefore = rig.sent;
         unsigned shown = 0;
-        for (int b = 0; b < 5000 && rig.effect.receiver().state() == Receiver::State::Receiving;
-             ++b) {
+        for (int b = 0;
+             b < 5000 && rig.effect.receiver().state() == engine::Receiver::State::Receiving; ++b) {
             rig.block();
             unsigned percent = 0;
             const std::string text = rig.display(device::kReceive);
@@ -334,7 +336,8 @@ TEST(ReceiveThreadsTest, PressingReceiveWhileAnswersArrive) {
     }
     host.join();
     reader.join();
-    for (int b = 0; b < 2000 && rig.effect.receiver().state() == Receiver::State::Receiving; ++b) {
+    for (int b = 0; b < 2000 && rig.effect.receiver().state() == engine::Receiver::State::Receiving;
+         ++b) {
         rig.block();
     }
     EXPECT_EQ(rig.display(device::kReceive), "Received");
@@ -346,7 +349,8 @@ TEST(ReceiveTest, ProgressShowsWhileTheAnswersArrive) {
     rig.instrument.fillRandom(rig.effect.device(), 0x10000000U, 5);
     rig.set("Int: Receive", 1.0F);
     std::vector<std::string> seen;
-    for (int b = 0; b < 2000 && rig.effect.receiver().state() == Receiver::State::Receiving; ++b) {
+    for (int b = 0; b < 2000 && rig.effect.receiver().state() == engine::Receiver::State::Receiving;
+         ++b) {
         rig.block();
         const std::string text = rig.display(device::kReceive);
         if (seen.empty() || seen.back() != text) {
@@ -473,4 +477,4 @@ TEST(ReceiveTest, OrdinaryMidiAmongConsumedMessagesKeepsItsOrder) {
 }
 
 } // namespace
-} // namespace halyard::plugin
+} // namespace halyard::formats::vst2

@@ -1,5 +1,5 @@
 #include "device/Indices.h"
-#include "plugin/Halyard.h"
+#include "formats/vst2/Halyard.h"
 #include "protocol/RolandFactory.h"
 #include "unit/FakeHost.h"
 
@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-namespace halyard::plugin {
+namespace halyard::formats::vst2 {
 namespace {
 
 // Two producer threads change parameters (as a host delivering automation on the audio thread
@@ -155,4 +155,4 @@ TEST(EffectThreadsTest, HeldBackValuesLeaveFromTheAudioThreadAlone) {
 }
 
 } // namespace
-} // namespace halyard::plugin
+} // namespace halyard::formats::vst2

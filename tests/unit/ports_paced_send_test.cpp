@@ -1,5 +1,5 @@
 #include "platform/TickClock.h"
-#include "plugin/LinkPacer.h"
+#include "ports/LinkPacer.h"
 #include "ports/MidiPorts.h"
 #include "ports/PacedSend.h"
 
@@ -15,7 +15,7 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr double kBurstBytes =
-    plugin::LinkPacer::kBurstSeconds * plugin::LinkPacer::kDinBytesPerSecond;
+    ports::LinkPacer::kBurstSeconds * ports::LinkPacer::kDinBytesPerSecond;
 
 // An output that records what it takes and at which tick of the manual clock; it refuses the
 // first `refusals` offers.
@@ -92,11 +92,11 @@ TEST(PacedSend, DinNeverOutrunsTheCableAndKeepsItsPace) {
         const double seconds = static_cast<double>(port.times[i]) / 1e6;
         SCOPED_TRACE("message " + std::to_string(i));
         // Never ahead of the cable by more than the burst allowance ...
-        EXPECT_LE(bytes, kBurstBytes + seconds * plugin::LinkPacer::kDinBytesPerSecond + 1e-6);
+        EXPECT_LE(bytes, kBurstBytes + seconds * ports::LinkPacer::kDinBytesPerSecond + 1e-6);
         // ... and never behind it by more than the longest message and the rounding of waits.
         const double cable = (bytes - static_cast<double>(messages[i].size())) /
-                             plugin::LinkPacer::kDinBytesPerSecond;
-        EXPECT_LE(seconds, cable + 270.0 / plugin::LinkPacer::kDinBytesPerSecond + 0.01);
+                             ports::LinkPacer::kDinBytesPerSecond;
+        EXPECT_LE(seconds, cable + 270.0 / ports::LinkPacer::kDinBytesPerSecond + 0.01);
     }
 }
 

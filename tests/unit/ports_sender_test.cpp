@@ -1,5 +1,5 @@
 #include "platform/TickClock.h"
-#include "plugin/LinkPacer.h"
+#include "ports/LinkPacer.h"
 #include "ports/MidiPorts.h"
 #include "ports/PortSender.h"
 #include "protocol/OutgoingMessage.h"
@@ -184,39 +184,59 @@ TEST(PortSenderTest, RefusedMessageIsOfferedAgainNotDropped) {
     expectInOrder(port.messages(), 3);
 }
 
+constexpr double kBurstBytes =
+    ports::LinkPacer::kBurstSeconds * ports::LinkPacer::kDinBytesPerSecond;
+
+// Pushes `count` messages of the largest size numbered from `first` onto a DIN sender whose clock
+// stands still until the burst allowance has left at once, then moves the clock a millisecond at
+// a time until all have left. No span from the first of them may carry more than the burst
+// allowance plus what the cable carries in it.
+void expectPacedFromNow(PortSender& sender, TestPort& port, platform::ManualClock& clock,
+                        std::uint32_t first, std::uint32_t count) {
+    constexpr std::size_t kSize = protocol::OutgoingMessage::kCapacity;
+    for (std::uint32_t n = first; n < first + count; ++n) {
+        ASSERT_TRUE(sender.tryPush(numbered(n, kSize)));
+    }
+    const auto burst = static_cast<std::uint64_t>(kBurstBytes) / kSize;
+    ASSERT_TRUE(eventually([&] { return sender.sent() >= first + burst; }));
+    ASSERT_TRUE(eventually([&] {
+        clock.advanceMs(1);
+        return sender.sent() == first + count;
+    }));
+    const std::vector<std::int64_t> times = port.times();
+    expectInOrder(port.messages(), first + count);
+    for (std::size_t n = 0; n < count; ++n) {
+        SCOPED_TRACE("message " + std::to_string(n));
+        const double seconds = static_cast<double>(times[first + n] - times[first]) / 1e6;
+        const auto bytes = static_cast<double>((n + 1) * kSize);
+        EXPECT_LE(bytes, kBurstBytes + seconds * ports::LinkPacer::kDinBytesPerSecond + 1e-6);
+        if (n < burst) {
+            EXPECT_EQ(times[first + n], times[first]);
+        }
+    }
+}
+
 // On a DIN link no span of time carries more than the burst allowance plus what the cable
 // carries in that span; the burst leaves at once, on a clock that has not moved.
 TEST(PortSenderTest, DinLinkSpacesMessagesToTheCableRate) {
-    constexpr std::uint32_t kCount = 40;
-    constexpr std::size_t kSize = protocol::OutgoingMessage::kCapacity;
-    constexpr double kBurstBytes =
-        plugin::LinkPacer::kBurstSeconds * plugin::LinkPacer::kDinBytesPerSecond;
     platform::ManualClock clock(1'000'000, 5'000'000);
     TestPort port(clock);
     auto sender = PortSender::start(port, clock, PortSender::Link::Din);
     ASSERT_NE(sender, nullptr);
-    for (std::uint32_t n = 0; n < kCount; ++n) {
-        ASSERT_TRUE(sender->tryPush(numbered(n, kSize)));
-    }
+    expectPacedFromNow(*sender, port, clock, 0, 40);
+}
 
-    const auto burst = static_cast<std::uint64_t>(kBurstBytes) / kSize;
-    ASSERT_TRUE(eventually([&] { return sender->sent() >= burst; }));
-
-    ASSERT_TRUE(eventually([&] {
-        clock.advanceMs(1);
-        return sender->sent() == kCount;
-    }));
-    const std::vector<std::int64_t> times = port.times();
-    expectInOrder(port.messages(), kCount);
-    for (std::size_t n = 0; n < kCount; ++n) {
-        SCOPED_TRACE("message " + std::to_string(n));
-        const double seconds = static_cast<double>(times[n] - times[0]) / 1e6;
-        const auto bytes = static_cast<double>((n + 1) * kSize);
-        EXPECT_LE(bytes, kBurstBytes + seconds * plugin::LinkPacer::kDinBytesPerSecond + 1e-6);
-        if (n < burst) {
-            EXPECT_EQ(times[n], times[0]);
-        }
-    }
+// Ten quiet seconds earn no more than the burst allowance: the backlog that follows leaves no
+// faster than the cable carries it.
+TEST(PortSenderTest, AQuietSpellEarnsNoMoreThanTheBurstAllowance) {
+    platform::ManualClock clock(1'000'000, 5'000'000);
+    TestPort port(clock);
+    auto sender = PortSender::start(port, clock, PortSender::Link::Din);
+    ASSERT_NE(sender, nullptr);
+    ASSERT_TRUE(sender->tryPush(numbered(0)));
+    ASSERT_TRUE(eventually([&] { return sender->sent() == 1; }));
+    clock.advanceMs(10'000);
+    expectPacedFromNow(*sender, port, clock, 1, 40);
 }
 
 TEST(PortSenderTest, StopsPromptlyWhileABacklogWaitsForTheLink) {

@@ -1,11 +1,11 @@
-#include "plugin/DirectPorts.h"
+#include "engine/DirectPorts.h"
 
 #include "params/Text.h"
 
 #include <cstring>
 #include <utility>
 
-namespace halyard::plugin {
+namespace halyard::engine {
 
 DirectPorts::~DirectPorts() {
     opener_.join();
@@ -120,4 +120,4 @@ int DirectPorts::write(std::size_t capacity, char* buffer) const noexcept {
     return params::copyText(capacity, buffer, "Host");
 }
 
-} // namespace halyard::plugin
+} // namespace halyard::engine

@@ -1,9 +1,9 @@
-#include "plugin/Receiver.h"
+#include "engine/Receiver.h"
 
 #include "params/Text.h"
 #include "protocol/RolandParser.h"
 
-namespace halyard::plugin {
+namespace halyard::engine {
 
 Receiver::Receiver(const device::RolandVSynthXT& device, const protocol::RolandFactory& factory)
     : device_(device), factory_(factory), map_(device), plan_(map_, device::kFetchAll),
@@ -110,4 +110,4 @@ int Receiver::write(std::size_t capacity, char* buffer) const noexcept {
     return params::copyText(capacity, buffer, "Off");
 }
 
-} // namespace halyard::plugin
+} // namespace halyard::engine

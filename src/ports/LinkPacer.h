@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-namespace halyard::plugin {
+namespace halyard::ports {
 
 // The byte budget of the MIDI link to the instrument, as a token bucket: link time adds credit
 // at the link's byte rate, every message spends its length. The credit never exceeds the burst
@@ -12,6 +12,13 @@ namespace halyard::plugin {
 //
 // A 5-pin DIN cable carries 31250 baud, ten bits per byte: 3125 bytes per second. USB has no
 // such limit; an unlimited pacer spends nothing.
+//
+// A message to a port the plug-in opened itself is paced twice, on two clocks: the delivery
+// spends sample time (a block hands on no more than the cable carries in the block's length) and
+// the port sender spends wall time (LinkBudget: when the message may leave). The first keeps a
+// backlog in the delivery, where a newer value still replaces a waiting one, rather than in the
+// sender's fixed ring; the second is what the cable sees, since blocks need not come at
+// wall-clock speed (a host rendering offline runs them faster).
 //
 // Not shared between threads: the owner calls it from one thread.
 class LinkPacer {
@@ -73,4 +80,4 @@ private:
     bool unlimited_ = false;
 };
 
-} // namespace halyard::plugin
+} // namespace halyard::ports

@@ -16,7 +16,7 @@
 #include <memory>
 #include <span>
 
-namespace halyard::plugin {
+namespace halyard::engine {
 
 // The MIDI ports the plug-in opens itself, for hosts that pass no SysEx to or from plug-ins.
 //
@@ -51,7 +51,7 @@ public:
     DirectPorts(DirectPorts&&) = delete;
     DirectPorts& operator=(DirectPorts&&) = delete;
 
-    // [dispatcher thread] Opens the ports `settings` name, in the background; nothing when none
+    // [interface thread] Opens the ports `settings` name, in the background; nothing when none
     // is named or they were opened before.
     void open(const platform::MidiSettings& settings) noexcept;
 
@@ -85,9 +85,9 @@ public:
 
 private:
     static void run(void* self) noexcept;
-    // [opening thread]
+    // [port thread] The opening thread.
     void openPorts() noexcept;
-    // [backend thread]
+    // [port thread] The input port's own thread.
     void received(std::span<const std::uint8_t> message) noexcept;
 
     const platform::TickClock& clock_;
@@ -104,4 +104,4 @@ private:
     platform::Thread opener_; // joined first on destruction, before what it opens goes
 };
 
-} // namespace halyard::plugin
+} // namespace halyard::engine

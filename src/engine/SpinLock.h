@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-namespace halyard::plugin {
+namespace halyard::engine {
 
 // Serializes the few instructions of one parameter change when a host calls setParameter from
 // two threads at once (automation on the audio thread, edits on the interface thread). It spins
@@ -30,4 +30,4 @@ private:
     std::atomic_flag flag_;
 };
 
-} // namespace halyard::plugin
+} // namespace halyard::engine

@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <span>
 
-namespace halyard::plugin {
+namespace halyard::engine {
 
 // One value the instrument reported.
 struct ReceivedValue {
@@ -126,4 +126,4 @@ private:
     std::atomic<std::uint32_t> percent_{0};     // published by the audio thread
 };
 
-} // namespace halyard::plugin
+} // namespace halyard::engine

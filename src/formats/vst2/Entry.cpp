@@ -1,5 +1,5 @@
 // The module's two exported entry points. Everything else lives in the core library.
-#include "plugin/Halyard.h"
+#include "formats/vst2/Halyard.h"
 
 #include <new>
 
@@ -11,9 +11,9 @@
 
 namespace {
 
-halyard::plugin::Halyard* createHalyard(halyard::vst::HostCallback host) noexcept {
+halyard::formats::vst2::Halyard* createHalyard(halyard::vst::HostCallback host) noexcept {
     try {
-        return new halyard::plugin::Halyard(host, halyard::platform::systemClock());
+        return new halyard::formats::vst2::Halyard(host, halyard::platform::systemClock());
     } catch (...) {
         // Out of memory while building the parameter map: nothing half-built remains, since the
         // effect's members release what they built as the exception unwinds.
@@ -32,7 +32,7 @@ VSTPluginMain(halyard::vst::HostCallback host) noexcept {
         host(nullptr, halyard::vst::audioMasterVersion, 0, 0, nullptr, 0.0F) == 0) {
         return nullptr;
     }
-    halyard::plugin::Halyard* effect = createHalyard(host);
+    halyard::formats::vst2::Halyard* effect = createHalyard(host);
     return effect == nullptr ? nullptr : effect->effect();
 }
 

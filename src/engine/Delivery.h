@@ -1,0 +1,196 @@
+#pragma once
+
+#include "device/RolandVSynthXT.h"
+#include "engine/SpinLock.h"
+#include "engine/WaitingQueue.h"
+#include "ports/LinkPacer.h"
+#include "protocol/OutgoingMessage.h"
+#include "protocol/RolandFactory.h"
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <span>
+#include <vector>
+
+namespace halyard::engine {
+
+// Gets every host change to the instrument, latest value first, and no faster than the link and
+// the instrument take it.
+//
+// A change is stored at once (the host reads it back) and its parameter's value waits in the
+// WaitingQueue with the address qualifier it was made for. A block sends what is due: a value
+// whose parameter's interval has passed since its last send, that differs from what the
+// instrument last received at that address, and for which the link has credit (a LinkPacer on
+// the block's sample time: the host plays the messages of a block at their frames, so sample
+// time is the time they take on the cable).
+//
+// The last change to an address is the last value the instrument gets there. A DT1 address
+// belongs to one parameter, whose values leave in the order they were made (see WaitingQueue);
+// a controller may be shared by several performance controls, so what the instrument holds is
+// kept per controller, and a value waiting for a controller is dropped once another control made
+// a later change there.
+//
+// Threads. A change may arrive on any host thread, even two at once; it holds `lock_`, a spin
+// lock held for one change (Change). The audio thread only ever tries the same lock (Block):
+// when a host thread holds it, the block sends nothing and the next block tries again; nothing
+// is lost, a message is only a block later. All waiting state is touched only under the lock,
+// so it needs no atomics of its own; the stored parameter values are atomic words because host
+// threads read them without the lock. The pacer belongs to the audio thread.
+//
+// Values the instrument reported are applied under the same lock (Block::report): each becomes
+// the parameter's stored value and the integer the instrument is known to hold, so nothing is
+// sent back for it. A parameter whose host change still waits keeps that change: it is newer
+// than what the instrument reported.
+class Delivery {
+public:
+    static constexpr std::size_t kMaxMessagesPerBlock = 255;
+    static constexpr float kDefaultSampleRate = 44100.0F;
+    // A `sentSince` for Block::report that no send time reaches.
+    static constexpr std::int64_t kNoFetch = std::numeric_limits<std::int64_t>::max();
+
+    class Change;
+    class Block;
+
+    Delivery(device::RolandVSynthXT& device, const protocol::RolandFactory& factory);
+
+    // [interface thread] The rate the host runs blocks at; the link's budget per block follows
+    // from it. Values that are not positive are ignored.
+    void setSampleRate(float sampleRate) noexcept;
+
+    // [host thread] Places and sealed values still waiting (tests and benchmarks).
+    [[nodiscard]] std::size_t waiting() const noexcept;
+
+private:
+    // What the instrument is known to hold of one parameter, and when it was last sent.
+    struct Sent {
+        // Clock ticks of the last send; kUnknown while nothing is known of the parameter,
+        // kReported when the instrument reported `value` before anything was sent.
+        std::int64_t lastSend = kUnknown;
+        std::uint32_t value = 0;
+        std::uint32_t base = 0;
+
+        [[nodiscard]] bool known() const noexcept { return lastSend != kUnknown; }
+        [[nodiscard]] bool sentOnce() const noexcept { return lastSend > kReported; }
+    };
+    static constexpr std::int64_t kUnknown = std::numeric_limits<std::int64_t>::min();
+    static constexpr std::int64_t kReported = kUnknown + 1;
+
+    // [host thread, under the delivery lock]
+    bool store(std::size_t index, float normalized) noexcept;
+    void storeControl(std::size_t index, float normalized) noexcept;
+    void sendAll() noexcept;
+    // Gives parameter `index` a waiting value `value` at `base`.
+    void schedule(std::size_t index, std::uint32_t value, std::uint32_t base, bool force) noexcept;
+    // The address qualifier a change of parameter `index` is made for now; false when the
+    // parameter sends nothing (a performance control without a controller setting).
+    bool qualifier(std::size_t index, std::uint32_t& base) const noexcept;
+
+    // [audio thread, under the delivery lock] Tries to send one waiting value.
+    enum class Outcome : std::uint8_t { Sent, Dropped, NotDue, NoCredit };
+    Outcome offer(const WaitingQueue::Value& waiting, std::int64_t now,
+                  protocol::OutgoingMessage& out) noexcept;
+    bool report(std::size_t index, std::uint32_t value, std::int64_t sentSince) noexcept;
+    // Writes the message of `value` for parameter `index` at `base`; false when there is none.
+    bool build(std::size_t index, std::uint32_t value, std::uint32_t base,
+               protocol::OutgoingMessage& out) const noexcept;
+    [[nodiscard]] bool holds(std::size_t index, std::uint32_t value,
+                             std::uint32_t base) const noexcept;
+
+    // What the instrument last got on one controller, which several performance controls may
+    // share.
+    struct Controller {
+        std::uint32_t latest = 0; // the number of the last change made for it
+        std::uint8_t value = 0;
+        bool known = false; // `value` is what the instrument holds
+    };
+    static constexpr std::size_t kControllers = 128;
+
+    [[nodiscard]] bool isControlChange(std::size_t index) const noexcept;
+
+    device::RolandVSynthXT& device_;
+    const protocol::RolandFactory& factory_;
+
+    mutable SpinLock lock_;
+    WaitingQueue queue_;
+    std::vector<Sent> sent_;
+    // Every change gets the next number; the waiting value carries it, so that an older change
+    // to a controller never lands after a newer one of another control there.
+    std::uint32_t changes_ = 0;
+    std::array<Controller, kControllers> controllers_{};
+
+    // Whether anything waits, so that a block with nothing to send reads no clock and takes no
+    // lock. Written under the lock; a change that lands just after the audio thread read it is
+    // seen by the next block.
+    std::atomic<bool> anyWaiting_{false};
+    std::atomic<float> sampleRate_{kDefaultSampleRate};
+    ports::LinkPacer pacer_; // [audio thread]
+};
+
+// [host thread] Holds the delivery's lock for one host change. A host thread spins only while
+// another host thread or a block holds it, each for one change or one block's work.
+class Delivery::Change {
+public:
+    explicit Change(Delivery& delivery) noexcept : delivery_(delivery) { delivery_.lock_.lock(); }
+    ~Change() { delivery_.lock_.unlock(); }
+    Change(const Change&) = delete;
+    Change& operator=(const Change&) = delete;
+    Change(Change&&) = delete;
+    Change& operator=(Change&&) = delete;
+
+    // Stores the host's value of parameter `index` (inside the list; the value in 0..1) and
+    // schedules what it must send. Answers true when the change moved "Receive" up: the caller
+    // starts the fetch while it still holds the change, then calls `wake`.
+    [[nodiscard]] bool store(std::size_t index, float normalized) noexcept {
+        return delivery_.store(index, normalized);
+    }
+    // The blocks have work besides the queue (a fetch started).
+    void wake() noexcept { delivery_.anyWaiting_.store(true, std::memory_order_relaxed); }
+
+private:
+    Delivery& delivery_;
+};
+
+// [audio thread] One block's turn: credits the link with the block's time and, when anything
+// waits, tries the delivery's lock, holding it until the end of the scope. Everything below
+// needs `held()`.
+class Delivery::Block {
+public:
+    // `more`: something besides the queue needs the lock (reported values to apply).
+    Block(Delivery& delivery, std::int32_t frames, bool more) noexcept;
+    ~Block();
+    Block(const Block&) = delete;
+    Block& operator=(const Block&) = delete;
+    Block(Block&&) = delete;
+    Block& operator=(Block&&) = delete;
+
+    [[nodiscard]] bool held() const noexcept { return held_; }
+
+    // Writes into `out` the waiting values that leave now, in order, and answers their count.
+    std::size_t sendChanges(std::int64_t now, std::span<protocol::OutgoingMessage> out) noexcept;
+    // Whether the last sendChanges stopped for want of credit or room: nothing else leaves in
+    // this block then.
+    [[nodiscard]] bool stopped() const noexcept { return stopped_; }
+    // Spends the link's credit on a message of `bytes` that is not a host change (a request);
+    // false, spending nothing, when the credit does not cover it.
+    bool spend(std::size_t bytes) noexcept { return delivery_.pacer_.trySpend(bytes); }
+    // A value the instrument reported for parameter `index`: it becomes the stored value and
+    // what the instrument holds, unless the host's change of it still waits or it was sent at
+    // or after `sentSince` (a fetch's answer may show the value from before it). Answers true
+    // when the stored value changed.
+    bool report(std::size_t index, std::uint32_t value, std::int64_t sentSince) noexcept {
+        return delivery_.report(index, value, sentSince);
+    }
+    // Keeps the next blocks looking although the queue may be empty (a fetch runs).
+    void stayAwake() noexcept { awake_ = true; }
+
+private:
+    Delivery& delivery_;
+    bool held_ = false;
+    bool stopped_ = false;
+    bool awake_ = false;
+};
+
+} // namespace halyard::engine
