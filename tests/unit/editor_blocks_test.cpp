@@ -1,4 +1,5 @@
 #include "editor/Blocks.h"
+#include "editor/Editor.h"
 #include "editor/ValueText.h"
 #include "unit/EditorFixture.h"
 
@@ -65,6 +66,60 @@ TEST(EditorBlocks, SortsEveryParameterIntoOneBlockByItsNamePrefix) {
         const bool inHeader = std::find(header.begin(), header.end(), i) != header.end();
         EXPECT_EQ(seen[i], inHeader ? 0 : 1) << host.parameter(i).name();
     }
+}
+
+// What every block and zone of the editor lists, index by index: the header's controls ("Patch
+// Select" 1, the appended 6002 to 6005) are in no block; each zone block repeats its count.
+TEST(EditorBlocks, EveryBlockAndZoneListsTheSameIndices) {
+    FakeEditorHost host;
+    editor::Editor view(host);
+    struct Range {
+        std::uint32_t first, end;
+    };
+    struct Case {
+        const char* what;
+        BlockKind kind;
+        std::vector<Range> zone1; // the zone block's zone z lies (z - 1) * its size further on
+    };
+    const Case cases[] = {
+        {"plug-in", BlockKind::Plugin, {{0, 1}, {2, 16}}},
+        {"setup", BlockKind::Setup, {{16, 71}}},
+        {"system common", BlockKind::SystemCommon, {{71, 124}}},
+        {"system controllers", BlockKind::SystemControllers, {{124, 223}}},
+        {"patch common", BlockKind::PatchCommon, {{223, 322}}},
+        {"MFX", BlockKind::Mfx, {{322, 358}}},
+        {"chorus", BlockKind::Chorus, {{358, 373}}},
+        {"reverb", BlockKind::Reverb, {{373, 399}}},
+        {"controllers", BlockKind::Controllers, {{399, 428}}},
+        {"sound modify", BlockKind::SoundModify, {{428, 530}}},
+        {"oscillator", BlockKind::Oscillator, {{530, 637}}},
+        {"envelope", BlockKind::Envelope, {{2242, 2372}}},
+        {"LFO", BlockKind::Lfo, {{4322, 4357}}},
+        {"COSM 1", BlockKind::Cosm1, {{4882, 4900}}},
+        {"COSM 2", BlockKind::Cosm2, {{5170, 5188}}},
+        {"arpeggio", BlockKind::Arpeggio, {{5458, 5492}}},
+    };
+    ASSERT_EQ(std::size(cases), editor::kBlockKindCount);
+    for (const Case& c : cases) {
+        const bool zoned = editor::isZoned(c.kind);
+        for (int zone = 1; zone <= (zoned ? editor::kZoneCount : 1); ++zone) {
+            SCOPED_TRACE(std::string(c.what) + " zone " + std::to_string(zone));
+            std::vector<std::uint32_t> expected;
+            for (const Range& r : c.zone1) {
+                const std::uint32_t shift =
+                    zoned ? static_cast<std::uint32_t>(zone - 1) * (r.end - r.first) : 0U;
+                for (std::uint32_t i = r.first; i < r.end; ++i) {
+                    expected.push_back(i + shift);
+                }
+            }
+            view.showBlock(c.kind, zone);
+            EXPECT_EQ(view.blockKind(), c.kind);
+            EXPECT_EQ(std::vector<std::uint32_t>(view.rows().begin(), view.rows().end()), expected);
+        }
+    }
+    // The last zone block ends where the appended controls begin.
+    view.showBlock(BlockKind::Arpeggio, editor::kZoneCount);
+    EXPECT_EQ(view.rows().back(), 6001U);
 }
 
 TEST(EditorBlocks, SearchMatchesNamesContainingEveryWordInAnyCase) {
