@@ -85,10 +85,6 @@ constexpr int kZoneBlocksTop = kZoneGridTop + 4 * 26 + 6;
 constexpr std::array<int, 3> kScales = {100, 150, 200};
 constexpr int kScaleTop = 604;
 
-bool isZoneBlock(BlockKind kind) noexcept {
-    return isZoned(kind);
-}
-
 Rect navItem(int top, int index) noexcept {
     return {8, top + index * kNavItemHeight, kNavWidth - 16, kNavItemHeight - 2};
 }
@@ -103,14 +99,6 @@ Rect scaleButton(int index) noexcept {
     return {12 + index * 58, kScaleTop, 54, 22};
 }
 
-bool endsWith(std::string_view text, std::string_view end) noexcept {
-    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
-}
-
-bool startsWith(std::string_view text, std::string_view start) noexcept {
-    return text.size() >= start.size() && text.substr(0, start.size()) == start;
-}
-
 // A fixed pseudo-random sequence, so random LFO shapes look the same at every redraw.
 float noise(int n) noexcept {
     auto x = static_cast<std::uint32_t>(n) * 0x9E3779B1U;
@@ -120,35 +108,74 @@ float noise(int n) noexcept {
     return static_cast<float>(x & 0xFFFFU) / 32767.5F - 1.0F;
 }
 
-// One period of an LFO waveform at phase 0..1, in -1..1.
-float waveform(int shape, float phase, int cycle) noexcept {
-    constexpr float kTwoPi = 2.0F * std::numbers::pi_v<float>;
-    switch (shape) {
-    case 0: // Sine
-        return std::sin(kTwoPi * phase);
-    case 1: // Triangle
-        return phase < 0.25F   ? phase * 4.0F
-               : phase < 0.75F ? 2.0F - phase * 4.0F
-                               : phase * 4.0F - 4.0F;
-    case 2: // Saw
-        return 1.0F - 2.0F * phase;
-    case 3: // Square
-        return phase < 0.5F ? 1.0F : -1.0F;
-    case 4: // Random: a new level each half period, glided
-    {
-        const int step = cycle * 2 + (phase < 0.5F ? 0 : 1);
-        const float t = std::fmod(phase * 2.0F, 1.0F);
-        return noise(step) + (noise(step + 1) - noise(step)) * t;
+constexpr float kTwoPi = 2.0F * std::numbers::pi_v<float>;
+
+// One period of each LFO waveform at phase 0..1, in -1..1; `cycle` counts the periods drawn.
+float sine(float phase, int /*cycle*/) noexcept {
+    return std::sin(kTwoPi * phase);
+}
+
+float triangle(float phase, int /*cycle*/) noexcept {
+    return phase < 0.25F ? phase * 4.0F : phase < 0.75F ? 2.0F - phase * 4.0F : phase * 4.0F - 4.0F;
+}
+
+float saw(float phase, int /*cycle*/) noexcept {
+    return 1.0F - 2.0F * phase;
+}
+
+float square(float phase, int /*cycle*/) noexcept {
+    return phase < 0.5F ? 1.0F : -1.0F;
+}
+
+// A new level each half period, glided.
+float random(float phase, int cycle) noexcept {
+    const int step = cycle * 2 + (phase < 0.5F ? 0 : 1);
+    const float t = std::fmod(phase * 2.0F, 1.0F);
+    return noise(step) + (noise(step + 1) - noise(step)) * t;
+}
+
+float trapezoid(float phase, int /*cycle*/) noexcept {
+    return std::clamp(2.0F * (phase < 0.5F ? 4.0F * phase - 1.0F : 3.0F - 4.0F * phase), -1.0F,
+                      1.0F);
+}
+
+float sampleAndHold(float phase, int cycle) noexcept {
+    return noise(cycle * 2 + (phase < 0.5F ? 0 : 1));
+}
+
+float chaos(float phase, int cycle) noexcept {
+    return std::sin(kTwoPi * phase) * 0.6F +
+           noise(cycle * 8 + static_cast<int>(phase * 8.0F)) * 0.4F;
+}
+
+float flat(float /*phase*/, int /*cycle*/) noexcept {
+    return 0.0F;
+}
+
+using WaveShape = float (*)(float phase, int cycle) noexcept;
+
+// The shapes by the names the waveform parameter's display gives the waves.
+struct NamedWave {
+    std::string_view name;
+    WaveShape shape;
+};
+constexpr NamedWave kWaves[] = {
+    {"Sine", sine},     {"Triangle", triangle},   {"Saw", saw},           {"Square", square},
+    {"Random", random}, {"Trapezoid", trapezoid}, {"S&H", sampleAndHold}, {"Chaos", chaos},
+};
+
+// The shape of wave `wave` of the layout's names; a wave of no known name draws flat.
+WaveShape waveShape(const device::Layout& layout, std::int32_t wave) noexcept {
+    const std::span<const std::string_view> names = layout.lfoWaveNames();
+    if (wave < 0 || static_cast<std::size_t>(wave) >= names.size()) {
+        return flat;
     }
-    case 5: // Trapezoid
-        return std::clamp(2.0F * (phase < 0.5F ? 4.0F * phase - 1.0F : 3.0F - 4.0F * phase), -1.0F,
-                          1.0F);
-    case 6: // Sample and hold
-        return noise(cycle * 2 + (phase < 0.5F ? 0 : 1));
-    default: // Chaos
-        return std::sin(kTwoPi * phase) * 0.6F +
-               noise(cycle * 8 + static_cast<int>(phase * 8.0F)) * 0.4F;
+    for (const NamedWave& known : kWaves) {
+        if (known.name == names[static_cast<std::size_t>(wave)]) {
+            return known.shape;
+        }
     }
+    return flat;
 }
 
 // The width of a time segment: times 0-127 spread evenly, the note values above count as long.
@@ -156,22 +183,20 @@ float timeFraction(std::int32_t time) noexcept {
     return static_cast<float>(std::clamp(time, 0, 127)) / 127.0F;
 }
 
-// The header's parameters are found by name: an effect may not have all of them.
-std::size_t findParameter(const EditorHost& host, std::string_view name) noexcept {
-    for (std::size_t i = 0; i < host.parameterCount(); ++i) {
-        if (host.parameter(i).name() == name) {
-            return i;
-        }
-    }
-    return Editor::kNoParameter;
+// A parameter the layout names, if the host has it: an effect may not have all of them.
+std::size_t present(const EditorHost& host, std::size_t index) noexcept {
+    return index < host.parameterCount() ? index : Editor::kNoParameter;
 }
 
 } // namespace
 
 Editor::Editor(EditorHost& host)
-    : host_(host), font_(fontData()), patch_(findParameter(host, "Int: Patch Select")),
-      link_(findParameter(host, "Int: MIDI Link")), sendAll_(findParameter(host, "Int: Send All")),
-      receive_(findParameter(host, "Int: Receive")), port_(findParameter(host, "Int: MIDI Port")),
+    : host_(host), layout_(host.layout()), font_(fontData()),
+      patch_(present(host, device::Layout::controls().patchSelect)),
+      link_(present(host, device::Layout::controls().midiLink)),
+      sendAll_(present(host, device::Layout::controls().sendAll)),
+      receive_(present(host, device::Layout::controls().receive)),
+      port_(present(host, device::Layout::controls().midiPort)),
       // The block index leaves out what the header shows.
       blocks_(host, std::array<std::size_t, 5>{patch_, link_, sendAll_, receive_, port_}) {
     matches_.reserve(host.parameterCount());
@@ -465,7 +490,7 @@ void Editor::setScale(int percent) {
 
 void Editor::showBlock(BlockKind kind, int zone) noexcept {
     kind_ = kind;
-    if (isZoneBlock(kind)) {
+    if (isZoned(kind)) {
         zoneKind_ = kind;
     }
     zone_ = std::clamp(zone, 1, kZoneCount);
@@ -482,8 +507,9 @@ void Editor::showBlock(BlockKind kind, int zone) noexcept {
 void Editor::rebuildList() noexcept {
     if (!search_.empty()) {
         matches_.clear();
+        const SearchQuery query(search_);
         for (std::size_t i = 0; i < host_.parameterCount(); ++i) {
-            if (matchesAllWords(host_.parameter(i).name(), search_)) {
+            if (query.matches(host_.parameter(i).name(), layout_.zoneOf(i))) {
                 matches_.push_back(static_cast<std::uint32_t>(i));
             }
         }
@@ -500,56 +526,34 @@ void Editor::rebuildGraphs() noexcept {
     if (!search_.empty() || (kind_ != BlockKind::Envelope && kind_ != BlockKind::Lfo)) {
         return;
     }
-    // Graphs are found by the names of their rows: "<key> Attack Time" starts an envelope,
-    // "<key> Waveform" an LFO; the other rows carry the same key.
-    const auto find = [this](std::span<const std::uint32_t> rows, std::string_view key,
-                             std::string_view suffix) {
-        for (const std::uint32_t i : rows) {
-            const std::string_view label = rowLabel(host_.parameter(i).name());
-            if (label.size() == key.size() + suffix.size() && startsWith(label, key) &&
-                endsWith(label, suffix)) {
-                return static_cast<std::size_t>(i);
+    const auto shown = [this](std::size_t index) { return present(host_, index); };
+    if (kind_ == BlockKind::Envelope) {
+        for (std::size_t n = 0; n < layout_.envelopeCount(); ++n) {
+            const device::EnvelopeGroup e = layout_.envelope(zone_, n);
+            if (shown(e.attack) == kNoParameter || graphs_.size() == graphs_.capacity()) {
+                continue;
             }
+            // The graph names what the envelope drives: "Env1 (Osc1 Pitch)" does not fit seven
+            // graphs abreast.
+            graphs_.push_back(
+                {GraphKind::Envelope,
+                 e.target,
+                 {e.attack, shown(e.decay), shown(e.sustain), shown(e.release), kNoParameter},
+                 {}});
         }
-        return kNoParameter;
-    };
-    const GraphKind kind = kind_ == BlockKind::Envelope ? GraphKind::Envelope : GraphKind::Lfo;
-    const std::string_view first = kind == GraphKind::Envelope ? " Attack Time" : " Waveform";
-    for (const std::uint32_t i : list_) {
-        const std::string_view label = rowLabel(host_.parameter(i).name());
-        if (!endsWith(label, first) || graphs_.size() == graphs_.capacity()) {
+        return;
+    }
+    for (std::size_t n = 0; n < layout_.lfoCount(); ++n) {
+        const device::LfoGroup l = layout_.lfo(zone_, n);
+        if (shown(l.waveform) == kNoParameter || graphs_.size() == graphs_.capacity()) {
             continue;
         }
-        Graph g;
-        g.kind = kind;
-        g.title = label.substr(0, label.size() - first.size());
-        g.parameters.fill(kNoParameter);
-        if (kind == GraphKind::Envelope) {
-            g.parameters = {i, find(list_, g.title, " Decay Time"),
-                            find(list_, g.title, " Sustain"), find(list_, g.title, " Release Time"),
-                            kNoParameter};
-        } else {
-            // The depth lives with the oscillator settings: "LFO1 (Osc1)" drives "Osc1 Pitch LFO
-            // Depth" first, "LFO5 (TVA)" drives "TVA Level LFO Depth". An LFO without one is
-            // drawn at full depth.
-            std::size_t depth = kNoParameter;
-            const std::size_t open = g.title.find('(');
-            const std::size_t close = g.title.find(')');
-            if (open != std::string_view::npos && close != std::string_view::npos && close > open) {
-                const std::string_view target = g.title.substr(open + 1, close - open - 1);
-                for (const std::uint32_t k : blocks_.rows(BlockKind::Oscillator, zone_)) {
-                    const std::string_view name = rowLabel(host_.parameter(k).name());
-                    if (startsWith(name, target) && name.size() > target.size() &&
-                        name[target.size()] == ' ' && endsWith(name, "LFO Depth")) {
-                        depth = k;
-                        break;
-                    }
-                }
-            }
-            g.parameters = {i, find(list_, g.title, " Rate"), find(list_, g.title, " Offset"),
-                            find(list_, g.title, " Delay Time"), depth};
-        }
-        graphs_.push_back(g);
+        // An LFO without a depth of its own is drawn at full depth.
+        graphs_.push_back(
+            {GraphKind::Lfo,
+             l.title,
+             {l.waveform, shown(l.rate), shown(l.offset), shown(l.delay), shown(l.depth)},
+             {}});
     }
 }
 
@@ -736,7 +740,7 @@ void Editor::mouseDown(int x, int y, unsigned modifiers, bool doubleClick) noexc
         showBlock(static_cast<BlockKind>(hit.item), zone_);
         break;
     case Control::Zone:
-        showBlock(isZoneBlock(kind_) ? kind_ : zoneKind_, hit.item);
+        showBlock(isZoned(kind_) ? kind_ : zoneKind_, hit.item);
         break;
     case Control::Scale:
         if (hit.item != scale_) {
@@ -1268,7 +1272,7 @@ void Editor::drawMain() noexcept {
     std::array<char, 96> text{};
     if (!search_.empty()) {
         params::formatText(text.size(), text.data(), "Search: %s", search_.c_str());
-    } else if (isZoneBlock(kind_)) {
+    } else if (isZoned(kind_)) {
         params::formatText(text.size(), text.data(), "Zone %d  \xB7  %.*s", zone_,
                            static_cast<int>(blockTitle(kind_).size()), blockTitle(kind_).data());
     } else {
@@ -1380,14 +1384,7 @@ void Editor::drawGraph(int index) noexcept {
     canvas_.setClip(r);
     canvas_.fill(r, kGraph);
     canvas_.frame(r, kGraphGrid);
-    // Envelope titles name what the envelope drives ("Osc1 Pitch" of "Env1 (Osc1 Pitch)"): the
-    // whole title does not fit seven graphs abreast.
-    std::string_view title = g.title;
-    if (const std::size_t open = title.find('(');
-        g.kind == GraphKind::Envelope && open != std::string_view::npos && title.back() == ')') {
-        title = title.substr(open + 1, title.size() - open - 2);
-    }
-    drawText(small_, {area.x + 6, area.y + 2, area.width - 12, 14}, title, kTextDim);
+    drawText(small_, {area.x + 6, area.y + 2, area.width - 12, 14}, g.title, kTextDim);
     const Rect plot = toPixels({area.x + 6, area.y + 18, area.width - 12, area.height - 24});
     canvas_.fill({plot.x, plot.y + plot.height / 2, plot.width, 1}, kGraphGrid);
     canvas_.setClip(intersect(r, {plot.x - 2, plot.y - 2, plot.width + 4, plot.height + 4}));
@@ -1442,7 +1439,7 @@ void Editor::drawLfo(const Graph& g, const Rect& plot) noexcept {
                    ? 0
                    : displayedInteger(host_.parameter(g.parameters[k]), g.shown[k]);
     };
-    const int shape = number(0);
+    const WaveShape shape = waveShape(layout_, number(0));
     const std::int32_t rate = number(1);
     const float offset = static_cast<float>(number(2)) / 100.0F; // -100..+100 percent
     const float delay = timeFraction(number(3)) * 0.4F;
@@ -1465,8 +1462,7 @@ void Editor::drawLfo(const Graph& g, const Rect& plot) noexcept {
             const float cyclePosition = (t - delay) / (1.0F - delay) * cycles;
             const auto cycle = static_cast<int>(cyclePosition);
             const float phase = cyclePosition - static_cast<float>(cycle);
-            level = std::clamp(waveform(shape, phase, cycle) * depth * 0.5F + offset * 0.5F, -1.0F,
-                               1.0F);
+            level = std::clamp(shape(phase, cycle) * depth * 0.5F + offset * 0.5F, -1.0F, 1.0F);
         }
         const float x = static_cast<float>(plot.x) + t * w;
         const float y = middle - level * amplitude;

@@ -158,6 +158,7 @@ private:
     void remember(Rect& changed, const Rect& logical) const noexcept;
 
     EditorHost& host_;
+    const device::Layout& layout_;
     Font font_;
     GlyphCache small_;
     GlyphCache regular_;
@@ -165,7 +166,7 @@ private:
     Canvas canvas_;
     int scale_ = 100;
 
-    // The header's parameters, found by name; kNoParameter where the effect has none.
+    // The header's parameters, named by the layout; kNoParameter where the effect has none.
     std::size_t patch_ = kNoParameter;
     std::size_t link_ = kNoParameter;
     std::size_t sendAll_ = kNoParameter;

@@ -1,5 +1,6 @@
 #include "plugin/EditorGlue.h"
 
+#include "device/RolandVSynthXT.h"
 #include "editor/EditorView.h"
 #include "params/ParameterDevice.h"
 #include "params/ParameterValue.h"
@@ -93,6 +94,13 @@ const params::ParameterValue& EditorGlue::parameter(std::size_t index) const noe
 
 float EditorGlue::value(std::size_t index) const noexcept {
     return isIndex(index) ? device_.parameter(index).getNormalized() : 0.0F;
+}
+
+const device::Layout& EditorGlue::layout() const noexcept {
+    // The effect's device is the instrument's model; any other device has no layout to show.
+    static const device::Layout kNoLayout;
+    const auto* instrument = dynamic_cast<const device::RolandVSynthXT*>(&device_);
+    return instrument != nullptr ? instrument->layout() : kNoLayout;
 }
 
 void EditorGlue::beginEdit(std::size_t index) noexcept {

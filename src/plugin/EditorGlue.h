@@ -67,6 +67,7 @@ public:
     [[nodiscard]] const params::ParameterValue&
     parameter(std::size_t index) const noexcept override;
     [[nodiscard]] float value(std::size_t index) const noexcept override;
+    [[nodiscard]] const device::Layout& layout() const noexcept override;
     void beginEdit(std::size_t index) noexcept override;
     void performEdit(std::size_t index, float normalized) noexcept override;
     void endEdit(std::size_t index) noexcept override;

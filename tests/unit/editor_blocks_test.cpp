@@ -157,6 +157,54 @@ TEST(EditorBlocks, SearchMatchesNamesContainingEveryWordInAnyCase) {
     }
 }
 
+// The editor's search as a person types it: a zone word ("z3", "z[3]", "zone 3") picks the
+// parameters of that zone, the other words match the name in any case. The README's example is
+// the first case.
+TEST(EditorBlocks, TheSearchKnowsEachParametersZone) {
+    FakeEditorHost host;
+    editor::Editor view(host);
+    const std::vector<std::string> env2Decay = {
+        "PchEnv Z[3]: Env2 (Osc1 Tm/PW) Decay Time",
+        "PchEnv Z[3]: Env2 (Osc1 Tm/PW) Decay Velocity Sensitivity"};
+    struct Case {
+        const char* query;
+        std::vector<std::string> names; // every match, in list order
+    };
+    const Case cases[] = {
+        {"env2 decay z3", env2Decay},
+        {"env2 decay z[3]", env2Decay},
+        {"env2 decay zone 3", env2Decay},
+        {"Z3 DECAY Env2", env2Decay},
+        {"env2 decay zone3", env2Decay},
+        {"osc1 wave gain zone 16", {"PchOsc Z[16]: Osc1 Wave Gain"}},
+        {"cosm parameter 16 z12",
+         {"PchCOSM1 Z[12]: COSM Parameter 16", "PchCOSM2 Z[12]: COSM Parameter 16"}},
+        // The patch-wide settings named after a zone are still found by their name.
+        {"zone 3 range", {"PchCom: Zone 3 Range Upper"}},
+        {"master level",
+         {"SysCom: Master Level", "PchMFX: MFX Master Level", "PchCho: Chorus Master Level",
+          "PchRev: Reverb Master Level"}},
+        // Two zones at once hold nothing; 0 and 17 are no zones, so nothing carries those words.
+        {"env2 decay z3 z4", {}},
+        {"level z0", {}},
+        {"level z17", {}},
+    };
+    const auto [sx, sy] = centre(view.controlRect(editor::Editor::Control::Search));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query);
+        view.mouseDown(sx, sy, 0, false);
+        for (const char typed : std::string_view(c.query)) {
+            view.text(std::string_view(&typed, 1)); // one key at a time
+        }
+        std::vector<std::string> found;
+        for (const std::uint32_t i : view.rows()) {
+            found.emplace_back(host.parameter(i).name());
+        }
+        EXPECT_EQ(found, c.names);
+        view.key(editor::Key::Escape, 0); // clears the search
+    }
+}
+
 TEST(EditorBlocks, TypedTextParsesToTheValueWhoseDisplayItIs) {
     FakeEditorHost host;
     struct Case {
