@@ -227,9 +227,25 @@ void Layout::finish(const RolandVSynthXT& device) {
     if (depths.size() != lfos.targets.size()) {
         throw std::logic_error("layout: an LFO without its depth");
     }
+    // Every zone's blocks hold the groups the tables promise.
+    for (const LayoutBlock& block : blocks_) {
+        const std::size_t size = block.size();
+        const bool fits = block.kind() == BlockKind::Envelope      ? size == envelopes.targets.size() * envelopes.stride
+                          : block.kind() == BlockKind::Lfo         ? size == lfos.targets.size() * lfos.stride
+                          : block.kind() == BlockKind::PatchCommon ? size >= name.first + name.length
+                                                                   : true;
+        if (!fits) {
+            throw std::logic_error("layout: a block does not hold its groups");
+        }
+    }
     lfoDepthRows_.reserve(depths.size());
+    const LayoutBlock* oscillator = block(BlockKind::Oscillator, 1);
     for (const LfoDepth depth : depths) {
-        lfoDepthRows_.push_back(oscillatorRowOf(depth));
+        const std::size_t row = oscillatorRowOf(depth);
+        if (row != kNone && oscillator != nullptr && row >= oscillator->size()) {
+            throw std::logic_error("layout: an LFO depth outside the oscillator block");
+        }
+        lfoDepthRows_.push_back(row);
     }
 
     // The waveform parameter's own display names the waves.

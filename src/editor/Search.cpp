@@ -1,6 +1,7 @@
 #include "editor/Search.h"
 
 #include "device/Indices.h"
+#include "params/TextRead.h"
 
 #include <charconv>
 
@@ -8,28 +9,12 @@ namespace halyard::editor {
 
 namespace {
 
-char lower(char c) noexcept {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool equalIgnoringCase(std::string_view a, std::string_view b) noexcept {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t k = 0; k < a.size(); ++k) {
-        if (lower(a[k]) != lower(b[k])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 bool containsIgnoringCase(std::string_view text, std::string_view word) noexcept {
     if (word.size() > text.size()) {
         return false;
     }
     for (std::size_t start = 0; start + word.size() <= text.size(); ++start) {
-        if (equalIgnoringCase(text.substr(start, word.size()), word)) {
+        if (params::equalsIgnoringCase(text.substr(start, word.size()), word)) {
             return true;
         }
     }
@@ -53,7 +38,7 @@ int zoneNumber(std::string_view digits) noexcept {
 // The zone a word names by itself ("z3", "z[3]", "zone3"); 0 when it names none.
 int zoneWord(std::string_view word) noexcept {
     for (const std::string_view lead : {std::string_view("zone"), std::string_view("z")}) {
-        if (word.size() > lead.size() && equalIgnoringCase(word.substr(0, lead.size()), lead)) {
+        if (word.size() > lead.size() && params::equalsIgnoringCase(word.substr(0, lead.size()), lead)) {
             return zoneNumber(word.substr(lead.size()));
         }
     }
@@ -82,7 +67,7 @@ SearchQuery::SearchQuery(std::string_view query) noexcept {
     for (std::string_view word = nextWord(query, pos); !word.empty() && count_ < kMaxTerms;
          word = nextWord(query, pos)) {
         Term term{word, zoneWord(word)};
-        if (term.zone == 0 && equalIgnoringCase(word, "zone")) {
+        if (term.zone == 0 && params::equalsIgnoringCase(word, "zone")) {
             // "zone 3": the number is the next word.
             std::size_t after = pos;
             const std::string_view number = nextWord(query, after);
