@@ -38,7 +38,8 @@ int zoneNumber(std::string_view digits) noexcept {
 // The zone a word names by itself ("z3", "z[3]", "zone3"); 0 when it names none.
 int zoneWord(std::string_view word) noexcept {
     for (const std::string_view lead : {std::string_view("zone"), std::string_view("z")}) {
-        if (word.size() > lead.size() && params::equalsIgnoringCase(word.substr(0, lead.size()), lead)) {
+        if (word.size() > lead.size() &&
+            params::equalsIgnoringCase(word.substr(0, lead.size()), lead)) {
             return zoneNumber(word.substr(lead.size()));
         }
     }
