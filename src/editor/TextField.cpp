@@ -8,12 +8,12 @@
 
 namespace halyard::editor {
 
-TextField::TextField(std::size_t capacity) {
+TextField::TextField(std::size_t capacity) : capacity_(capacity) {
     text_.reserve(capacity);
 }
 
 void TextField::assign(std::string_view text, bool select) noexcept {
-    text_.assign(text.substr(0, std::min(text.size(), text_.capacity() - 1)));
+    text_.assign(text.substr(0, capacity_ > 0 ? std::min(text.size(), capacity_ - 1) : 0));
     selected_ = select;
 }
 
@@ -24,7 +24,7 @@ void TextField::clear() noexcept {
 
 bool TextField::insert(std::string_view typed) noexcept {
     const std::size_t kept = selected_ ? 0 : text_.size();
-    if (kept + typed.size() >= text_.capacity()) {
+    if (kept + typed.size() >= capacity_) {
         return false;
     }
     if (selected_) {

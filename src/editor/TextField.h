@@ -40,6 +40,7 @@ public:
 
 private:
     std::string text_;
+    std::size_t capacity_; // the string may reserve more than asked
     bool selected_ = false;
 };
 
