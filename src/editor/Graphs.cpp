@@ -68,8 +68,6 @@ float flat(float /*phase*/, int /*cycle*/) noexcept {
     return 0.0F;
 }
 
-using WaveShape = float (*)(float phase, int cycle) noexcept;
-
 // The shapes by the names the waveform parameter's display gives the waves.
 struct NamedWave {
     std::string_view name;
@@ -86,12 +84,8 @@ WaveShape waveShape(const device::Layout& layout, std::int32_t wave) noexcept {
     if (wave < 0 || static_cast<std::size_t>(wave) >= names.size()) {
         return flat;
     }
-    for (const NamedWave& known : kWaves) {
-        if (known.name == names[static_cast<std::size_t>(wave)]) {
-            return known.shape;
-        }
-    }
-    return flat;
+    const WaveShape shape = waveNamed(names[static_cast<std::size_t>(wave)]);
+    return shape != nullptr ? shape : flat;
 }
 
 // The width of a time segment: times 0-127 spread evenly, the note values above count as long.
@@ -180,6 +174,15 @@ void drawLfo(const Painter& paint, const EditorHost& host, const Graph& g,
 }
 
 } // namespace
+
+WaveShape waveNamed(std::string_view name) noexcept {
+    for (const NamedWave& known : kWaves) {
+        if (known.name == name) {
+            return known.shape;
+        }
+    }
+    return nullptr;
+}
 
 void collectGraphs(const EditorHost& host, device::BlockKind kind, int zone,
                    std::vector<Graph>& graphs) noexcept {

@@ -26,6 +26,12 @@ struct Graph {
     std::array<float, 5> shown{}; // the values drawn last
 };
 
+// One period of an LFO wave at phase 0..1, in -1..1; `cycle` counts the periods drawn.
+using WaveShape = float (*)(float phase, int cycle) noexcept;
+// The shape of the wave the waveform's display calls `name`; null for a wave the editor does
+// not know, which it draws flat.
+[[nodiscard]] WaveShape waveNamed(std::string_view name) noexcept;
+
 // The graphs of block `kind` in `zone` (none unless the envelopes or LFOs are in view), from the
 // layout's groups: into `graphs`, without growing it past its capacity.
 void collectGraphs(const EditorHost& host, device::BlockKind kind, int zone,
