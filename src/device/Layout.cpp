@@ -72,6 +72,10 @@ constexpr NamedControls kControls = {
 };
 static_assert(kControls.knobE.back() + 1 == kControlCount);
 
+constexpr std::size_t kNo = Layout::kNone;
+constexpr NamedControls kNoControls = {kNo, kNo, kNo, kNo, kNo, kNo, kNo, kNo, {kNo, kNo, kNo, kNo, kNo, kNo, kNo, kNo},
+                                       {},  kNo, kNo, kNo, kNo};
+
 // The member of `row` of group `group`, or kNone when the block is missing.
 std::size_t member(std::size_t first, std::size_t group, std::size_t stride, std::size_t row) noexcept {
     return first == Layout::kNone || row == Layout::kNone ? Layout::kNone : first + group * stride + row;
@@ -132,8 +136,8 @@ int Layout::zoneOf(std::size_t index) const noexcept {
     return found == nullptr ? 0 : found->zone();
 }
 
-const NamedControls& Layout::controls() noexcept {
-    return kControls;
+const NamedControls& Layout::controls() const noexcept {
+    return parameterCount_ == 0 ? kNoControls : kControls;
 }
 
 std::size_t Layout::firstOf(BlockKind kind, int zone) const noexcept {

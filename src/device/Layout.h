@@ -141,7 +141,8 @@ public:
     // The zone of `index` (1 to 16), or 0 for a parameter outside the zone blocks.
     [[nodiscard]] int zoneOf(std::size_t index) const noexcept;
 
-    [[nodiscard]] static const NamedControls& controls() noexcept;
+    // The controls by role; every index is kNone in a layout of nothing.
+    [[nodiscard]] const NamedControls& controls() const noexcept;
     [[nodiscard]] const TextGroup& patchName() const noexcept { return patchName_; }
 
     [[nodiscard]] std::size_t envelopeCount() const noexcept { return envelopeTitles_.size(); }

@@ -23,11 +23,11 @@ std::size_t present(const EditorHost& host, std::size_t index) noexcept {
 
 Editor::Editor(EditorHost& host)
     : host_(host), layout_(host.layout()), font_(fontData()),
-      patch_(present(host, device::Layout::controls().patchSelect)),
-      link_(present(host, device::Layout::controls().midiLink)),
-      sendAll_(present(host, device::Layout::controls().sendAll)),
-      receive_(present(host, device::Layout::controls().receive)),
-      port_(present(host, device::Layout::controls().midiPort)),
+      patch_(present(host, host.layout().controls().patchSelect)),
+      link_(present(host, host.layout().controls().midiLink)),
+      sendAll_(present(host, host.layout().controls().sendAll)),
+      receive_(present(host, host.layout().controls().receive)),
+      port_(present(host, host.layout().controls().midiPort)),
       // The block index leaves out what the header shows.
       blocks_(host, std::array<std::size_t, 5>{patch_, link_, sendAll_, receive_, port_}) {
     matches_.reserve(host.parameterCount());

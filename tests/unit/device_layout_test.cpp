@@ -188,10 +188,13 @@ TEST_F(LayoutTest, AnIndexOrZoneOutsideTheLayoutFindsNothing) {
     EXPECT_EQ(empty.lfo(1, 0).rate, Layout::kNone);
     EXPECT_EQ(empty.patchName().characters.size(), 0U);
     EXPECT_TRUE(empty.lfoWaveNames().empty());
+    EXPECT_EQ(empty.controls().patchSelect, Layout::kNone);
+    EXPECT_EQ(empty.controls().midiPort, Layout::kNone);
+    EXPECT_EQ(empty.controls().performance.size(), 0U);
 }
 
 TEST_F(LayoutTest, NamedControlsPointAtTheirNames) {
-    const NamedControls& c = Layout::controls();
+    const NamedControls& c = layout_.controls();
     struct Case {
         std::size_t index;
         const char* name;
