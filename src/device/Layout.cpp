@@ -64,7 +64,7 @@ constexpr NamedControls kControls = {
     kKnob2,
     {kFirstKnobE, kFirstKnobE + 1, kFirstKnobE + 2, kFirstKnobE + 3, kFirstKnobE + 4, kFirstKnobE + 5, kFirstKnobE + 6,
      kFirstKnobE + 7},
-    {kFirstControlChange, kControlCount},
+    {static_cast<std::uint32_t>(kFirstControlChange), static_cast<std::uint32_t>(kControlCount)},
     kMidiLink,
     kSendAll,
     kReceive,
@@ -166,13 +166,18 @@ LfoGroup Layout::lfo(int zone, std::size_t lfo) const noexcept {
     return {text(title), title.target, at(0), at(1), at(2), at(3), depth};
 }
 
-void Layout::reserve(std::size_t blockCount) {
-    blocks_.reserve(blockCount);
-    placed_.reserve(blockCount);
+void Layout::reserve(std::size_t steps) {
+    std::size_t blocks = 0;
+    for (const KindInfo& kind : kKinds) {
+        blocks += kind.zoned ? static_cast<std::size_t>(kZoneCount) : 1U;
+    }
+    blocks_.reserve(std::min(blocks, steps));
+    placed_.reserve(steps);
 }
 
 void Layout::add(BlockKind kind, int zone, std::size_t first, std::size_t count) {
-    if (first != parameterCount_ || count == 0 || (isZoned(kind) != (zone != 0)) || zone < 0 || zone > kZoneCount) {
+    if (first != parameterCount_ || count == 0 || first + count > std::numeric_limits<std::uint32_t>::max() ||
+        (isZoned(kind) != (zone != 0)) || zone < 0 || zone > kZoneCount) {
         throw std::logic_error("layout: a block out of list order or of no zone");
     }
     parameterCount_ = first + count;
@@ -180,23 +185,24 @@ void Layout::add(BlockKind kind, int zone, std::size_t first, std::size_t count)
     if (at == kNoBlock) {
         LayoutBlock block;
         block.kind_ = kind;
-        block.zone_ = zone;
+        block.zone_ = static_cast<std::uint8_t>(zone);
         at = static_cast<std::int16_t>(blocks_.size());
         blocks_.push_back(block);
     }
     LayoutBlock& block = blocks_[static_cast<std::size_t>(at)];
     // A table that follows the previous one of the same block (the second system controller
     // table) continues its range.
+    const auto end = static_cast<std::uint32_t>(first + count);
     if (block.rangeCount_ > 0 && block.ranges_[block.rangeCount_ - 1].end == first) {
-        block.ranges_[block.rangeCount_ - 1].end = first + count;
-        placed_.back().range.end = first + count;
+        block.ranges_[block.rangeCount_ - 1].end = end;
+        placed_.back().range.end = end;
         return;
     }
     if (block.rangeCount_ == LayoutBlock::kMaxRanges) {
         throw std::logic_error("layout: a block in more pieces than it can hold");
     }
-    block.ranges_[block.rangeCount_++] = {first, first + count};
-    placed_.push_back({{first, first + count}, static_cast<std::size_t>(at)});
+    block.ranges_[block.rangeCount_++] = {static_cast<std::uint32_t>(first), end};
+    placed_.push_back({{static_cast<std::uint32_t>(first), end}, static_cast<std::uint32_t>(at)});
 }
 
 void Layout::finish(const RolandVSynthXT& device) {
@@ -206,7 +212,8 @@ void Layout::finish(const RolandVSynthXT& device) {
     const TextRows name = patchNameRows();
     const std::size_t common = firstOf(BlockKind::PatchCommon, 0);
     if (common != kNone) {
-        patchName_ = {name.title, {common + name.first, common + name.first + name.length}, name.lowest, name.highest};
+        const auto first = static_cast<std::uint32_t>(common + name.first);
+        patchName_ = {name.title, {first, static_cast<std::uint32_t>(first + name.length)}, name.lowest, name.highest};
     }
 
     const auto titles = [](const GroupRows& rows, std::vector<Title>& into) {

@@ -47,8 +47,8 @@ enum class Area : std::uint8_t { Plugin, Setup, System, Patch };
 
 // The consecutive parameter indices first to end - 1.
 struct IndexRange {
-    std::size_t first = 0;
-    std::size_t end = 0;
+    std::uint32_t first = 0;
+    std::uint32_t end = 0;
 
     [[nodiscard]] std::size_t size() const noexcept { return end - first; }
     [[nodiscard]] bool contains(std::size_t index) const noexcept { return index >= first && index < end; }
@@ -73,9 +73,9 @@ private:
     friend class Layout;
 
     BlockKind kind_ = BlockKind::Plugin;
-    int zone_ = 0;
+    std::uint8_t zone_ = 0;
+    std::uint8_t rangeCount_ = 0;
     std::array<IndexRange, kMaxRanges> ranges_{};
-    std::size_t rangeCount_ = 0;
 };
 
 // The plug-in's controls the editor's header and the host adapters reach by role.
@@ -161,9 +161,10 @@ private:
         std::string_view target;
     };
 
-    // Built by the device: `reserve` once, each block's parameters as they are appended to the
-    // list, then `finish`. A block of a kind and zone seen before continues it.
-    void reserve(std::size_t blockCount);
+    // Built by the device: `reserve` once for the number of builder steps, `add` each step's
+    // parameters as they are appended to the list, then `finish`. A step of a kind and zone seen
+    // before continues its block.
+    void reserve(std::size_t steps);
     void add(BlockKind kind, int zone, std::size_t first, std::size_t count);
     // Reads the groups from the tables; throws std::logic_error when the recorded blocks leave
     // an index out or cannot hold the groups the tables promise.
@@ -183,7 +184,7 @@ private:
     // Every range with its block, ascending: blockOf is a binary search.
     struct Placed {
         IndexRange range;
-        std::size_t block;
+        std::uint32_t block;
     };
     std::vector<Placed> placed_;
     std::array<std::int16_t, kSlots> slots_ = filledSlots();
