@@ -29,6 +29,9 @@ public:
     [[nodiscard]] float value(std::size_t index) const noexcept override {
         return device_.parameter(index).getNormalized();
     }
+    [[nodiscard]] const halyard::device::Layout& layout() const noexcept override {
+        return device_.layout();
+    }
     void beginEdit(std::size_t /*index*/) noexcept override {}
     void performEdit(std::size_t index, float normalized) noexcept override {
         device_.setNormalizedAt(index, normalized);

@@ -1,61 +1,56 @@
 #include "device/Builders.h"
-#include "device/Indices.h"
-#include "device/RolandVSynthXT.h"
+#include "device/Layout.h"
+
+#include <iterator>
 
 namespace halyard::device {
 
 namespace {
 
-constexpr int kZoneCount = 16;
-
-void join(params::ParameterList& into, params::ParameterList&& block) {
-    for (auto& parameter : block) {
-        into.push_back(std::move(parameter));
-    }
+// The builders with the zone parameter the assembly table takes; the blocks without zones get 0.
+template <params::ParameterList (*Build)(const RolandVSynthXT&)>
+params::ParameterList once(const RolandVSynthXT& device, int /*zone*/) {
+    return Build(device);
 }
+
+params::ParameterList cosm1(const RolandVSynthXT& device, int zone) {
+    return buildPchCOSM(device, zone, "PchCOSM1", 0x5000);
+}
+
+params::ParameterList cosm2(const RolandVSynthXT& device, int zone) {
+    return buildPchCOSM(device, zone, "PchCOSM2", 0x6000);
+}
+
+// The whole list in order: the plug-in's first controls, setup, system, the patch blocks, and
+// the controls appended after the map. The order is a promise to every saved project.
+// block | builder
+constexpr BlockSource kSources[] = {
+    {BlockKind::Plugin, once<buildControls>},
+    {BlockKind::Setup, once<buildSetup>},
+    {BlockKind::SystemCommon, once<buildSysCom>},
+    {BlockKind::SystemControllers, once<buildSysCtl1>},
+    {BlockKind::SystemControllers, once<buildSysCtl2>},
+    {BlockKind::PatchCommon, once<buildPchCom>},
+    {BlockKind::Mfx, once<buildPchMFX>},
+    {BlockKind::Chorus, once<buildPchCho>},
+    {BlockKind::Reverb, once<buildPchRev>},
+    {BlockKind::Controllers, once<buildPchCtl1>},
+    {BlockKind::Controllers, once<buildPchCtl2>},
+    {BlockKind::SoundModify, once<buildPchSMod>}, // after the two controller blocks
+    {BlockKind::Oscillator, buildPchOsc},
+    {BlockKind::Envelope, buildPchEnv},
+    {BlockKind::Lfo, buildPchLFO},
+    {BlockKind::Cosm1, cosm1},
+    {BlockKind::Cosm2, cosm2},
+    {BlockKind::Arpeggio, buildPchArp},
+    {BlockKind::Plugin, once<buildAppendedControls>},
+};
+static_assert(std::size(kSources) == 19);
 
 } // namespace
 
-params::ParameterList assembleSystem(const RolandVSynthXT& device) {
-    params::ParameterList list = buildSysCom(device);
-    join(list, buildSysCtl1(device));
-    join(list, buildSysCtl2(device));
-    return list;
-}
-
-params::ParameterList assemblePatch(const RolandVSynthXT& device) {
-    params::ParameterList list;
-    list.reserve(kParameterCount - kFirstPatchParameter);
-    join(list, buildPchCom(device));
-    join(list, buildPchMFX(device));
-    join(list, buildPchCho(device));
-    join(list, buildPchRev(device));
-    join(list, buildPchCtl1(device));
-    join(list, buildPchCtl2(device));
-    join(list, buildPchSMod(device)); // after the two controller blocks
-    // All 16 copies of a zone block come before the first copy of the next block.
-    for (int zone = 0; zone < kZoneCount; ++zone) {
-        join(list, buildPchOsc(device, zone));
-    }
-    for (int zone = 0; zone < kZoneCount; ++zone) {
-        join(list, buildPchEnv(device, zone));
-    }
-    for (int zone = 0; zone < kZoneCount; ++zone) {
-        join(list, buildPchLFO(device, zone));
-    }
-    for (int zone = 0; zone < kZoneCount; ++zone) {
-        join(list, buildPchCOSM(device, zone, "PchCOSM1", 0x5000));
-    }
-    for (int zone = 0; zone < kZoneCount; ++zone) {
-        join(list, buildPchCOSM(device, zone, "PchCOSM2", 0x6000));
-    }
-    for (int zone = 0; zone < kZoneCount; ++zone) {
-        join(list, buildPchArp(device, zone));
-    }
-    for (auto& parameter : list) {
-        parameter->addFlags(params::kPatchRelative);
-    }
-    return list;
+std::span<const BlockSource> blockSources() noexcept {
+    return kSources;
 }
 
 } // namespace halyard::device

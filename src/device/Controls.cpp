@@ -43,9 +43,14 @@ constexpr ControlRow kControlRows[] = {
 };
 // "Knob E1" to "Knob E8", formatted with the knob number.
 constexpr ControlRow kKnobERow = {"Knob E%d", 1, 7, 0, 127, 0, DisplaySlot::None, "", kStatusControlChange, 0};
-constexpr int kKnobECount = 8;
 
-static_assert(std::size(kControlRows) + kKnobECount == 16);
+static_assert(std::size(kControlRows) + kKnobECount == kControlCount && std::size(kControlRows) == kFirstKnobE);
+// The fixed places name what the table builds there.
+static_assert(kControlRows[kMaximumParameterRate].text == "Maximum Parameter Rate" &&
+              kControlRows[kPatchSelect].text == "Patch Select" && kControlRows[kPadX].text == "Pad X" &&
+              kControlRows[kPadY].text == "Pad Y" && kControlRows[kTimeTripX].text == "Time Trip X" &&
+              kControlRows[kTimeTripY].text == "Time Trip Y" && kControlRows[kKnob1].text == "Knob 1" &&
+              kControlRows[kKnob2].text == "Knob 2");
 
 // The control parameters appended after the map: each is a choice between named values, applied
 // on every change and never sent.
@@ -112,7 +117,7 @@ params::ParameterList buildControls(const RolandVSynthXT& device) {
     for (const ControlRow& row : kControlRows) {
         add(row, row.text);
     }
-    for (int knob = 1; knob <= kKnobECount; ++knob) {
+    for (int knob = 1; knob <= static_cast<int>(kKnobECount); ++knob) {
         char own[16];
         params::formatText(sizeof own, own, "Knob E%d", knob);
         add(kKnobERow, own);

@@ -19,7 +19,19 @@ inline constexpr std::size_t kParameterCount = kFirstAppendedControl + kAppended
 inline constexpr std::size_t kMaximumParameterRate = 0;
 inline constexpr std::size_t kPatchSelect = 1;
 inline constexpr std::size_t kFirstControlChange = 2; // "Pad X"; 2 to 15 are control changes
+// The performance controls, each sent as a control change, in list order.
+inline constexpr std::size_t kPadX = 2;
+inline constexpr std::size_t kPadY = 3;
+inline constexpr std::size_t kTimeTripX = 4;
+inline constexpr std::size_t kTimeTripY = 5;
+inline constexpr std::size_t kKnob1 = 6;
+inline constexpr std::size_t kKnob2 = 7;
+inline constexpr std::size_t kFirstKnobE = 8; // "Int: Knob E1"; E2 to E8 follow
+inline constexpr std::size_t kKnobECount = 8;
 inline constexpr std::size_t kFirstPatchParameter = 223;
+
+// The zones of a patch: the zone blocks are built once per zone, numbered 1 to 16 in names.
+inline constexpr int kZoneCount = 16;
 
 // The plug-in's own parameters: the first sixteen and those appended after the map.
 constexpr bool isControl(std::size_t index) {
@@ -31,7 +43,6 @@ inline constexpr std::size_t kPadAssignX = 140;    // "SysCtl1: Pad Assign X"
 inline constexpr std::size_t kKnob2Assign = 145;   // "SysCtl1: Knob 2 Assign"
 inline constexpr std::size_t kKnob1CcAssign = 215; // "SysCtl2: Knob 1 CC Assign"
 inline constexpr std::size_t kKnob8CcAssign = 222; // "SysCtl2: Knob 8 CC Assign"
-inline constexpr std::size_t kFirstKnobE = 8;      // "Int: Knob E1"
 
 // Where the controller number of control parameter `control` (2 to 15) lives: "Pad X" to
 // "Knob 2" read the six "SysCtl1" assignments, "Knob E1" to "Knob E8" the eight "SysCtl2" ones.
@@ -40,6 +51,7 @@ constexpr std::size_t controllerSettingIndex(std::size_t control) {
                                  : kKnob1CcAssign + (control - kFirstKnobE);
 }
 
+static_assert(kPadX == kFirstControlChange && kFirstKnobE + kKnobECount == kControlCount);
 static_assert(controllerSettingIndex(2) == kPadAssignX);
 static_assert(controllerSettingIndex(7) == kKnob2Assign);
 static_assert(controllerSettingIndex(8) == kKnob1CcAssign);

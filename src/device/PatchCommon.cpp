@@ -174,6 +174,10 @@ static_assert(std::size(kPchComRows) == 27);
 static_assert(rowsValid(kPchComRows) && runsValid(kPchComRows, kPchComRuns));
 static_assert(kPchComLayout.tableAgrees && kPchComLayout.count == kPchComCount);
 static_assert(kPchComLayout.last == addr(0, 0, 0, 0x71));
+// The patch name: the table's first row, stamped once per character.
+constexpr std::string_view kPatchNameTitle = "Patch Name";
+static_assert(kPchComRows[0].text.starts_with(kPatchNameTitle) && kPchComRows[0].display == DisplaySlot::DisplayASCII);
+static_assert(kPchComRuns[0].rows == 1 && kPchComRuns[0].stamp == Stamp::Numbered);
 
 // text | offset | size | bits | min | max | default | display | label
 constexpr Row kPchMFXRows[] = {
@@ -236,6 +240,11 @@ static_assert(kPchComLayout.end <= kPchMFXRows[0].offset && kPchMFXLayout.end <=
               kPchChoLayout.end <= kPchRevRows[0].offset);
 
 } // namespace
+
+TextRows patchNameRows() noexcept {
+    const Row& row = kPchComRows[0];
+    return {kPatchNameTitle, 0, static_cast<std::size_t>(kPchComRuns[0].times), row.min, row.max};
+}
 
 params::ParameterList buildPchCom(const RolandVSynthXT& device) {
     return buildBlock(device, "PchCom: ", kPchComCount, kPchComRows, kPchComRuns);

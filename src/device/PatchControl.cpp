@@ -1,5 +1,6 @@
 #include "device/BlockBuilder.h"
 #include "device/Builders.h"
+#include "device/Indices.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -37,7 +38,6 @@ static_assert(rowsFollow(kCtl1Rows));
 // text | offset | size | bits | min | max | default | display | label
 constexpr Row kKnobSetRow = {
     "Zone %d Knob Set", addr(0, 0, 0x09, 0x00), 1, 4, 0, 15, 0, DisplaySlot::DisplayKnobSet, ""};
-constexpr int kZoneCount = 16;
 
 // Where zone `zone`'s (1 to 16) knob set lies.
 constexpr std::uint32_t knobSetAddress(int zone) {

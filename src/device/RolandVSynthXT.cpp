@@ -15,11 +15,27 @@ RolandVSynthXT::RolandVSynthXT(const platform::TickClock& clock)
     buildCatalogue(displays_);
     buildAppendedDisplays(appendedDisplays_);
     reserve(kParameterCount);
-    append(buildControls(*this));
-    append(buildSetup(*this));
-    append(assembleSystem(*this));
-    append(assemblePatch(*this));
-    append(buildAppendedControls(*this));
+    // The layout records each block as it joins the list, so it cannot disagree with the list.
+    const std::span<const BlockSource> sources = blockSources();
+    std::size_t steps = 0;
+    for (const BlockSource& source : sources) {
+        steps += isZoned(source.kind) ? static_cast<std::size_t>(kZoneCount) : 1U;
+    }
+    layout_.reserve(steps);
+    for (const BlockSource& source : sources) {
+        const bool zoned = isZoned(source.kind);
+        for (int zone = 0; zone < (zoned ? kZoneCount : 1); ++zone) {
+            params::ParameterList list = source.build(*this, zone);
+            if (areaOf(source.kind) == Area::Patch) {
+                for (auto& parameter : list) {
+                    parameter->addFlags(params::kPatchRelative);
+                }
+            }
+            layout_.add(source.kind, zoned ? zone + 1 : 0, parameterCount(), list.size());
+            append(std::move(list));
+        }
+    }
+    layout_.finish(*this);
 }
 
 RolandVSynthXT::~RolandVSynthXT() = default;

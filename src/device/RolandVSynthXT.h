@@ -2,6 +2,7 @@
 
 #include "device/Catalogue.h"
 #include "device/DisplaySlot.h"
+#include "device/Layout.h"
 #include "params/ParameterDevice.h"
 #include "params/ParameterValueBits.h"
 #include "params/ParameterValueStatus.h"
@@ -14,7 +15,8 @@ namespace halyard::device {
 
 // The Roland V-Synth XT as one ordered list of parameters: the 16 control parameters of the
 // plug-in, then setup, system and patch blocks in a fixed order. Built whole in the constructor;
-// afterwards only values, the send interval and the patch base change.
+// afterwards only values, the send interval and the patch base change. The layout describes the
+// list's structure.
 class RolandVSynthXT : public params::ParameterDevice {
 public:
     static constexpr std::uint32_t kFirstTempPatch = 0x10000000; // 10 00 00 00, Temp (Part 1)
@@ -55,6 +57,9 @@ public:
 
     [[nodiscard]] const params::ParameterValueBits& bits(std::size_t index) const noexcept;
 
+    // [any thread, immutable] The blocks, zones, named controls and groups of the list.
+    [[nodiscard]] const Layout& layout() const noexcept { return layout_; }
+
     // [parameter thread] Shows `source` as the text of appended control `index` (null: its value).
     void attachStatus(std::size_t index, const params::StatusText* source) noexcept;
 
@@ -63,6 +68,7 @@ private:
     std::atomic<std::uint32_t> patchBase_{kFirstTempPatch};
     DisplayCatalogue displays_; // destroyed before the parameters, which point at them
     AppendedDisplays appendedDisplays_;
+    Layout layout_; // names the waves with the catalogue's texts
 };
 
 } // namespace halyard::device

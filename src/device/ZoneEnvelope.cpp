@@ -1,5 +1,6 @@
 #include "device/BlockBuilder.h"
 #include "device/Builders.h"
+#include "device/Indices.h"
 #include "params/Text.h"
 
 #include <cstdint>
@@ -10,8 +11,6 @@
 namespace halyard::device {
 
 namespace {
-
-constexpr int kZoneCount = 16;
 
 // Envelopes. "%s" is the envelope's own text, "Env%d (%s) " with its number and target, so an item
 // reads "Env1 (Osc1 Pitch) Attack Time". Offsets are from the envelope's first address.
@@ -41,6 +40,14 @@ constexpr std::uint32_t kEnvelopeZoneStride = 0x200;
 // Each envelope starts right after the previous one.
 constexpr std::uint32_t kEnvelopeSpan = endOf(kEnvelopeItemRows);
 constexpr std::uint32_t kEnvelopeZoneSpan = static_cast<std::uint32_t>(std::size(kEnvelopeTargets)) * kEnvelopeSpan;
+
+constexpr std::string_view kEnvelopeKind = "Env";
+// The rows an envelope's graph reads.
+constexpr std::array<std::size_t, 4> kEnvelopeRoles = {0, 1, 2, 3};
+static_assert(kEnvelopeItemRows[kEnvelopeRoles[0]].text == "%sAttack Time" &&
+              kEnvelopeItemRows[kEnvelopeRoles[1]].text == "%sDecay Time" &&
+              kEnvelopeItemRows[kEnvelopeRoles[2]].text == "%sSustain" &&
+              kEnvelopeItemRows[kEnvelopeRoles[3]].text == "%sRelease Time");
 
 static_assert(std::size(kEnvelopeItemRows) == 10);
 static_assert(std::size(kEnvelopeTargets) == 13);
@@ -73,8 +80,19 @@ constexpr Row kLfoItemRows[] = {
     {"%sKey Sync", 0x07, 1, 1, 0, 1, 0, DisplaySlot::DisplayOffOn, ""},
 };
 
-// What each LFO modulates, in LFO order.
+// What each LFO modulates, in LFO order, and the oscillator-block setting that sets its depth.
 constexpr std::string_view kLfoTargets[] = {"Osc1", "Osc2", "COSM1", "COSM2", "TVA"};
+constexpr LfoDepth kLfoDepths[] = {LfoDepth::Osc1Pitch, LfoDepth::Osc2Pitch, LfoDepth::None, LfoDepth::None,
+                                   LfoDepth::TvaLevel};
+static_assert(std::size(kLfoDepths) == std::size(kLfoTargets));
+
+constexpr std::string_view kLfoKind = "LFO";
+// The rows an LFO's graph reads: the first "Offset" is the offset, the second the fade mode.
+constexpr std::array<std::size_t, 4> kLfoRoles = {0, 1, 2, 3};
+static_assert(kLfoItemRows[kLfoRoles[0]].display == DisplaySlot::DisplayLFOWaveform &&
+              kLfoItemRows[kLfoRoles[1]].text == "%sRate" &&
+              kLfoItemRows[kLfoRoles[2]].display == DisplaySlot::DisplayLFOOffset &&
+              kLfoItemRows[kLfoRoles[3]].text == "%sDelay Time");
 
 constexpr std::size_t kLfoRowsPerZone = 35;
 constexpr std::uint32_t kFirstLfoZoneBase = addr(0x00, 0x00, 0x40, 0x00);
@@ -122,9 +140,10 @@ void stampGroups(BlockBuilder& b, std::uint32_t base, std::string_view kind, std
                  std::span<const Row> items) {
     const std::uint32_t span = endOf(items);
     for (std::size_t group = 0; group < targets.size(); ++group) {
+        char title[32];
         char groupText[64];
-        params::formatText(sizeof groupText, groupText, "%.*s%d (%.*s) ", static_cast<int>(kind.size()), kind.data(),
-                           static_cast<int>(group + 1), static_cast<int>(targets[group].size()), targets[group].data());
+        const std::string_view shown = groupTitle(title, kind, group, targets[group]);
+        params::formatText(sizeof groupText, groupText, "%.*s ", static_cast<int>(shown.size()), shown.data());
         const std::uint32_t groupStart = static_cast<std::uint32_t>(group) * span;
         for (const Row& item : items) {
             b.add(item, advance7(base, groupStart + item.offset), groupText);
@@ -134,11 +153,33 @@ void stampGroups(BlockBuilder& b, std::uint32_t base, std::string_view kind, std
 
 } // namespace
 
+std::string_view groupTitle(std::span<char> buffer, std::string_view kind, std::size_t group, std::string_view target) {
+    params::formatText(buffer.size(), buffer.data(), "%.*s%d (%.*s)", static_cast<int>(kind.size()), kind.data(),
+                       static_cast<int>(group + 1), static_cast<int>(target.size()), target.data());
+    return buffer.data();
+}
+
+GroupRows envelopeRows() noexcept {
+    return {kEnvelopeKind, kEnvelopeTargets, std::size(kEnvelopeItemRows), kEnvelopeRoles};
+}
+
+GroupRows lfoRows() noexcept {
+    return {kLfoKind, kLfoTargets, std::size(kLfoItemRows), kLfoRoles};
+}
+
+DisplaySlot lfoWaveformDisplay() noexcept {
+    return kLfoItemRows[kLfoRoles[0]].display;
+}
+
+std::span<const LfoDepth> lfoDepths() noexcept {
+    return kLfoDepths;
+}
+
 params::ParameterList buildPchEnv(const RolandVSynthXT& device, int zone) {
     char prefix[32];
     BlockBuilder b(device, zonePrefix(prefix, "PchEnv", zone), kEnvelopeRowsPerZone);
     const std::uint32_t base = kFirstEnvelopeZoneBase + static_cast<std::uint32_t>(zone) * kEnvelopeZoneStride;
-    stampGroups(b, base, "Env", kEnvelopeTargets, kEnvelopeItemRows);
+    stampGroups(b, base, kEnvelopeKind, kEnvelopeTargets, kEnvelopeItemRows);
     return b.finish();
 }
 
@@ -146,7 +187,7 @@ params::ParameterList buildPchLFO(const RolandVSynthXT& device, int zone) {
     char prefix[32];
     BlockBuilder b(device, zonePrefix(prefix, "PchLFO", zone), kLfoRowsPerZone);
     const std::uint32_t base = kFirstLfoZoneBase + static_cast<std::uint32_t>(zone) * kLfoZoneStride;
-    stampGroups(b, base, "LFO", kLfoTargets, kLfoItemRows);
+    stampGroups(b, base, kLfoKind, kLfoTargets, kLfoItemRows);
     return b.finish();
 }
 

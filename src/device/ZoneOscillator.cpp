@@ -1,5 +1,6 @@
 #include "device/BlockBuilder.h"
 #include "device/Builders.h"
+#include "device/Indices.h"
 
 #include <cstdint>
 #include <iterator>
@@ -87,7 +88,6 @@ constexpr Row kOscillatorTailRows[] = {
     {"Osc%d Sub Oscillator Level", 0x7B, 1, 7, 0, 127, 0, DisplaySlot::None, ""},
 };
 
-constexpr int kZoneCount = 16;
 constexpr int kOscillatorCount = 2;
 constexpr std::size_t kRowsPerZone = 107;
 constexpr std::uint32_t kFirstZoneBase = addr(0x00, 0x00, 0x10, 0x00);
@@ -113,7 +113,32 @@ static_assert(kOscillatorRows[0].offset + kOscillatorCount * kOscillatorStride =
 static_assert(kOscillatorTailRows[0].offset + kOscillatorCount * kOscillatorTailStride == kZoneSize);
 static_assert(lanesValid(kFirstZoneBase + (kZoneCount - 1) * kZoneStride + kZoneSize - 1));
 
+// The depths an LFO's graph is drawn with, as rows of the built block: the zone rows come
+// first, then oscillator 1's run and oscillator 2's.
+constexpr std::size_t kTvaLevelLfoDepthRow = 9;
+constexpr std::size_t kPitchLfoDepthRow = 5; // in an oscillator's run
+static_assert(kZoneRows[kTvaLevelLfoDepthRow].text == "TVA Level LFO Depth");
+static_assert(kOscillatorRows[kPitchLfoDepthRow].text == "Osc%d Pitch LFO Depth");
+
+constexpr std::size_t pitchLfoDepthRow(std::size_t oscillator) {
+    return std::size(kZoneRows) + oscillator * std::size(kOscillatorRows) + kPitchLfoDepthRow;
+}
+
 } // namespace
+
+std::size_t oscillatorRowOf(LfoDepth depth) noexcept {
+    switch (depth) {
+    case LfoDepth::Osc1Pitch:
+        return pitchLfoDepthRow(0);
+    case LfoDepth::Osc2Pitch:
+        return pitchLfoDepthRow(1);
+    case LfoDepth::TvaLevel:
+        return kTvaLevelLfoDepthRow;
+    case LfoDepth::None:
+        break;
+    }
+    return Layout::kNone;
+}
 
 params::ParameterList buildPchOsc(const RolandVSynthXT& device, int zone) {
     char prefix[32];

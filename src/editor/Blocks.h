@@ -1,6 +1,8 @@
 #pragma once
 
+#include "device/Layout.h"
 #include "editor/EditorHost.h"
+#include "editor/Search.h"
 
 #include <array>
 #include <cstddef>
@@ -11,42 +13,20 @@
 
 namespace halyard::editor {
 
-// The groups the editor lists, derived from the parameter names: a block prefix before ": "
-// ("PchEnv Z[3]: Env1 ..."), with " Z[n]" naming the zone of the blocks stamped once per zone.
-enum class BlockKind : std::uint8_t {
-    Plugin,
-    Setup,
-    SystemCommon,
-    SystemControllers,
-    PatchCommon,
-    Mfx,
-    Chorus,
-    Reverb,
-    Controllers,
-    SoundModify,
-    Oscillator,
-    Envelope,
-    Lfo,
-    Cosm1,
-    Cosm2,
-    Arpeggio,
-};
-inline constexpr std::size_t kBlockKindCount = 16;
-inline constexpr int kZoneCount = 16;
+// The groups the editor lists are the layout's blocks.
+using BlockKind = device::BlockKind;
+using device::blockTitle;
+using device::isZoned;
+using device::kBlockKindCount;
+using device::kZoneCount;
 
-[[nodiscard]] std::string_view blockTitle(BlockKind kind) noexcept;
-[[nodiscard]] bool isZoned(BlockKind kind) noexcept;
-
-// The text after the block prefix ("Env1 (Osc1 Pitch) Attack Time"); the whole name when it has
-// no prefix.
+// The text after the block prefix ("Env1 (Osc1 Pitch) Attack Time"), as a row shows it; the
+// whole name when it has no prefix.
 [[nodiscard]] std::string_view rowLabel(std::string_view name) noexcept;
 
-// True when every space-separated word of `query` occurs in `name`, ignoring ASCII case; an
-// empty query matches nothing.
-[[nodiscard]] bool matchesAllWords(std::string_view name, std::string_view query) noexcept;
-
-// Every parameter of the host sorted into its block (and zone), in list order, built once when
-// the editor opens. Parameters the editor shows in its header are in no block.
+// Every parameter of the host sorted into its block (and zone) of the layout, in list order,
+// built once when the editor opens. Parameters the editor shows in its header, and indices the
+// host does not have, are in no block.
 class Blocks {
 public:
     Blocks(const EditorHost& host, std::span<const std::size_t> headerParameters);

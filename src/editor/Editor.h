@@ -5,13 +5,17 @@
 #include "editor/EditorHost.h"
 #include "editor/EditorView.h"
 #include "editor/Font.h"
+#include "editor/Geometry.h"
+#include "editor/Graphs.h"
+#include "editor/Painter.h"
+#include "editor/PopupList.h"
+#include "editor/TextField.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <span>
-#include <string>
 #include <vector>
 
 namespace halyard::editor {
@@ -21,7 +25,11 @@ namespace halyard::editor {
 // block's parameters as rows of name, control and value text, with the envelopes or LFOs of the
 // zone drawn as graphs. Every change goes to the host as a gesture (beginEdit, performEdit,
 // endEdit), so automation records it; `update` polls the host's values and redraws only what
-// moved.
+// moved. The blocks, the header's controls and the graphs come from the host's layout.
+//
+// Its parts live in their own files: the geometry and hit testing (EditorGeometry.cpp), the view
+// state and the polling (Editor.cpp), the input (EditorInput.cpp) and the drawing of the scene
+// (EditorDraw.cpp), over the widgets (Painter), the text fields, the graphs and the popup list.
 //
 // Memory is taken when the editor opens (and when the user picks another size); drawing,
 // polling and input allocate nothing.
@@ -29,8 +37,8 @@ namespace halyard::editor {
 class Editor final : public EditorView {
 public:
     static constexpr std::size_t kNoParameter = std::numeric_limits<std::size_t>::max();
-    static constexpr int kBaseWidth = 960;
-    static constexpr int kBaseHeight = 640;
+    static constexpr int kBaseWidth = editor::kBaseWidth;
+    static constexpr int kBaseHeight = editor::kBaseHeight;
 
     // What is under a point.
     enum class Control : std::uint8_t {
@@ -92,29 +100,25 @@ public:
     [[nodiscard]] int zone() const noexcept { return zone_; }
     void showBlock(BlockKind kind, int zone) noexcept;
     [[nodiscard]] bool typing() const noexcept { return editing_ != kNoParameter; }
-    [[nodiscard]] bool popupOpen() const noexcept { return popup_ != kNoParameter; }
+    [[nodiscard]] bool popupOpen() const noexcept { return popup_.isOpen(); }
     // Heap the open editor holds: the pixels, the glyphs and the lists.
     [[nodiscard]] std::size_t memoryBytes() const noexcept;
 
 private:
-    enum class GraphKind : std::uint8_t { Envelope, Lfo };
-    struct Graph {
-        GraphKind kind = GraphKind::Envelope;
-        std::string_view title;
-        // Envelope: attack, decay, sustain, release. LFO: waveform, rate, offset, delay, depth.
-        std::array<std::size_t, 5> parameters{};
-        std::array<float, 5> shown{};
-    };
     static constexpr int kMaxVisibleRows = 64;
+    static constexpr std::size_t kTextCapacity = 64;
 
-    // Layout, in the coordinates of the 100% scene.
-    [[nodiscard]] int px(int logical) const noexcept;
-    [[nodiscard]] Rect toPixels(const Rect& logical) const noexcept;
+    // Geometry, in the coordinates of the 100% scene.
+    [[nodiscard]] int px(int logical) const noexcept { return scaled(logical, scale_); }
+    [[nodiscard]] Rect toPixels(const Rect& logical) const noexcept {
+        return editor::toPixels(logical, scale_);
+    }
+    [[nodiscard]] Painter paint() noexcept { return {canvas_, fonts_, scale_}; }
+    [[nodiscard]] bool searching() const noexcept { return !search_.empty(); }
     [[nodiscard]] int rowsTop() const noexcept;
     [[nodiscard]] int visibleRows() const noexcept;
-    [[nodiscard]] Rect rowArea(int slot) const noexcept; // logical
+    [[nodiscard]] Rect rowArea(int slot) const noexcept;
     [[nodiscard]] Rect graphArea(int graph) const noexcept;
-    [[nodiscard]] Rect popupArea() const noexcept;
     [[nodiscard]] Rect headerControl(Control control, int item) const noexcept;
     [[nodiscard]] Rect scrollThumb() const noexcept;
     [[nodiscard]] Hit hitLogical(int x, int y) const noexcept;
@@ -122,7 +126,6 @@ private:
     // State changes.
     void setScale(int percent);
     void rebuildList() noexcept;
-    void rebuildGraphs() noexcept;
     void scrollTo(int first) noexcept;
     void focusRow(std::size_t parameter) noexcept;
     void openPopup(std::size_t parameter, const Rect& anchor) noexcept;
@@ -133,8 +136,14 @@ private:
     void step(std::size_t parameter, int steps) noexcept;
     void resetToDefault(std::size_t parameter) noexcept;
     [[nodiscard]] float sliderValue(std::size_t parameter, int logicalX) const noexcept;
-    void setSearch(std::string_view text) noexcept;
+    void searchChanged() noexcept;
     void markRow(std::size_t parameter) noexcept;
+    [[nodiscard]] float valueOf(std::size_t parameter) const noexcept;
+
+    // Input by whatever has the keys.
+    void searchKey(Key key) noexcept;
+    void typingKey(Key key) noexcept;
+    void listKey(Key key, unsigned modifiers) noexcept;
 
     // Drawing.
     void drawAll() noexcept;
@@ -142,30 +151,20 @@ private:
     void drawNav() noexcept;
     void drawMain() noexcept;
     void drawRow(int slot) noexcept;
-    void drawGraph(int graph) noexcept;
+    void drawGraphAt(int graph) noexcept;
     void drawScrollbar() noexcept;
     void drawPopup() noexcept;
-    void drawEnvelope(const Graph& g, const Rect& plot) noexcept;
-    void drawLfo(const Graph& g, const Rect& plot) noexcept;
-    void drawButton(const Rect& logical, std::string_view label, bool on) noexcept;
-    void drawDropDown(const Rect& logical, std::string_view text) noexcept;
-    void drawSlider(const Rect& logical, std::size_t parameter, float value) noexcept;
-    enum class Align : std::uint8_t { Left, Center, Right };
-    void drawText(const GlyphCache& font, const Rect& logical, std::string_view text,
-                  std::uint32_t color, Align align = Align::Left) noexcept;
-    [[nodiscard]] float valueOf(std::size_t parameter) const noexcept;
     [[nodiscard]] bool headerMoved() const noexcept;
     void remember(Rect& changed, const Rect& logical) const noexcept;
 
     EditorHost& host_;
+    const device::Layout& layout_;
     Font font_;
-    GlyphCache small_;
-    GlyphCache regular_;
-    GlyphCache large_;
+    Fonts fonts_;
     Canvas canvas_;
     int scale_ = 100;
 
-    // The header's parameters, found by name; kNoParameter where the effect has none.
+    // The header's parameters, named by the layout; kNoParameter where the effect has none.
     std::size_t patch_ = kNoParameter;
     std::size_t link_ = kNoParameter;
     std::size_t sendAll_ = kNoParameter;
@@ -176,7 +175,7 @@ private:
     BlockKind kind_ = BlockKind::PatchCommon;
     BlockKind zoneKind_ = BlockKind::Oscillator; // what a click on a zone opens
     int zone_ = 1;
-    std::string search_;
+    TextField search_{kTextCapacity};
     bool searchFocused_ = false;
     std::vector<std::uint32_t> matches_;
     std::span<const std::uint32_t> list_;
@@ -185,17 +184,14 @@ private:
     std::size_t focus_ = kNoParameter;
 
     std::size_t editing_ = kNoParameter; // the row whose value is being typed
-    std::string editText_;
-    bool editFresh_ = false; // the first typed character replaces the shown text
+    TextField typed_{kTextCapacity};     // its text, selected at first: the first key replaces it
 
     std::size_t dragging_ = kNoParameter;
     float dragSent_ = 0.0F;
     bool draggingScroll_ = false;
     int scrollGrab_ = 0;
 
-    std::size_t popup_ = kNoParameter;
-    Rect popupAnchor_;
-    int popupFirst_ = 0; // first integer listed
+    PopupList popup_;
 
     // What the screen shows, to compare with the host's values.
     std::array<float, kMaxVisibleRows> rowShown_{};

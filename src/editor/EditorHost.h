@@ -3,14 +3,17 @@
 #include <cstddef>
 #include <string_view>
 
+namespace halyard::device {
+class Layout;
+}
 namespace halyard::params {
 class ParameterValue;
 }
 
 namespace halyard::editor {
 
-// What the editor needs of the effect: the parameters (names, displays, values) and the road of
-// a change, which tells the host so that automation records it.
+// What the editor needs of the effect: the parameters (names, displays, values), the structure
+// they form, and the road of a change, which tells the host so that automation records it.
 //
 // Threads: called from the editor thread; values are read the way any host thread reads them.
 class EditorHost {
@@ -27,6 +30,9 @@ public:
     [[nodiscard]] virtual const params::ParameterValue&
     parameter(std::size_t index) const noexcept = 0;
     [[nodiscard]] virtual float value(std::size_t index) const noexcept = 0;
+    // The blocks, zones, controls and groups of the parameters; it lives as long as the host.
+    // Indices it names beyond parameterCount() are not there.
+    [[nodiscard]] virtual const device::Layout& layout() const noexcept = 0;
 
     // A gesture: begin, any number of changes (each sets the parameter and tells the host), end.
     virtual void beginEdit(std::size_t index) noexcept = 0;

@@ -38,6 +38,9 @@ public:
     // The parameter's own reading of typed text, the one the host's typed values use.
     [[nodiscard]] bool parseValue(std::size_t index, std::string_view text,
                                   float& normalized) const noexcept override;
+    [[nodiscard]] const device::Layout& layout() const noexcept override {
+        return engine_.device().layout();
+    }
 
 private:
     Engine& engine_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/Layout.h"
 #include "editor/EditorHost.h"
 #include "params/ParameterValueBits.h"
 
@@ -24,6 +25,8 @@ public:
     [[nodiscard]] float value(std::size_t /*index*/) const noexcept override {
         return value_.load();
     }
+    // One parameter of no instrument: no blocks and no groups.
+    [[nodiscard]] const device::Layout& layout() const noexcept override { return layout_; }
     void beginEdit(std::size_t index) noexcept override { note("begin " + std::to_string(index)); }
     void performEdit(std::size_t index, float normalized) noexcept override {
         value_.store(normalized);
@@ -58,6 +61,7 @@ private:
     params::ParameterValueBits parameter_{
         params::kStatusNone, 0, 1, "Test", "", 0, nullptr, 7, 0, 0, 127};
     std::atomic<float> value_{0.0F};
+    device::Layout layout_;
     mutable std::mutex mutex_;
     std::vector<std::string> lines_;
 };

@@ -72,6 +72,9 @@ public:
     [[nodiscard]] float value(std::size_t index) const noexcept override {
         return parameter(index).getNormalized();
     }
+    [[nodiscard]] const device::Layout& layout() const noexcept override {
+        return device_.layout();
+    }
     void beginEdit(std::size_t index) noexcept override { note({'b', index, 0.0F}); }
     void performEdit(std::size_t index, float normalized) noexcept override {
         note({'p', index, normalized});

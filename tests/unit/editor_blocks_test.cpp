@@ -1,4 +1,5 @@
 #include "editor/Blocks.h"
+#include "editor/Editor.h"
 #include "editor/ValueText.h"
 #include "unit/EditorFixture.h"
 
@@ -67,6 +68,60 @@ TEST(EditorBlocks, SortsEveryParameterIntoOneBlockByItsNamePrefix) {
     }
 }
 
+// What every block and zone of the editor lists, index by index: the header's controls ("Patch
+// Select" 1, the appended 6002 to 6005) are in no block; each zone block repeats its count.
+TEST(EditorBlocks, EveryBlockAndZoneListsTheSameIndices) {
+    FakeEditorHost host;
+    editor::Editor view(host);
+    struct Range {
+        std::uint32_t first, end;
+    };
+    struct Case {
+        const char* what;
+        BlockKind kind;
+        std::vector<Range> zone1; // the zone block's zone z lies (z - 1) * its size further on
+    };
+    const Case cases[] = {
+        {"plug-in", BlockKind::Plugin, {{0, 1}, {2, 16}}},
+        {"setup", BlockKind::Setup, {{16, 71}}},
+        {"system common", BlockKind::SystemCommon, {{71, 124}}},
+        {"system controllers", BlockKind::SystemControllers, {{124, 223}}},
+        {"patch common", BlockKind::PatchCommon, {{223, 322}}},
+        {"MFX", BlockKind::Mfx, {{322, 358}}},
+        {"chorus", BlockKind::Chorus, {{358, 373}}},
+        {"reverb", BlockKind::Reverb, {{373, 399}}},
+        {"controllers", BlockKind::Controllers, {{399, 428}}},
+        {"sound modify", BlockKind::SoundModify, {{428, 530}}},
+        {"oscillator", BlockKind::Oscillator, {{530, 637}}},
+        {"envelope", BlockKind::Envelope, {{2242, 2372}}},
+        {"LFO", BlockKind::Lfo, {{4322, 4357}}},
+        {"COSM 1", BlockKind::Cosm1, {{4882, 4900}}},
+        {"COSM 2", BlockKind::Cosm2, {{5170, 5188}}},
+        {"arpeggio", BlockKind::Arpeggio, {{5458, 5492}}},
+    };
+    ASSERT_EQ(std::size(cases), editor::kBlockKindCount);
+    for (const Case& c : cases) {
+        const bool zoned = editor::isZoned(c.kind);
+        for (int zone = 1; zone <= (zoned ? editor::kZoneCount : 1); ++zone) {
+            SCOPED_TRACE(std::string(c.what) + " zone " + std::to_string(zone));
+            std::vector<std::uint32_t> expected;
+            for (const Range& r : c.zone1) {
+                const std::uint32_t shift =
+                    zoned ? static_cast<std::uint32_t>(zone - 1) * (r.end - r.first) : 0U;
+                for (std::uint32_t i = r.first; i < r.end; ++i) {
+                    expected.push_back(i + shift);
+                }
+            }
+            view.showBlock(c.kind, zone);
+            EXPECT_EQ(view.blockKind(), c.kind);
+            EXPECT_EQ(std::vector<std::uint32_t>(view.rows().begin(), view.rows().end()), expected);
+        }
+    }
+    // The last zone block ends where the appended controls begin.
+    view.showBlock(BlockKind::Arpeggio, editor::kZoneCount);
+    EXPECT_EQ(view.rows().back(), 6001U);
+}
+
 TEST(EditorBlocks, SearchMatchesNamesContainingEveryWordInAnyCase) {
     FakeEditorHost host;
     struct Case {
@@ -99,6 +154,54 @@ TEST(EditorBlocks, SearchMatchesNamesContainingEveryWordInAnyCase) {
             }
         }
         EXPECT_EQ(found, c.names);
+    }
+}
+
+// The editor's search as a person types it: a zone word ("z3", "z[3]", "zone 3") picks the
+// parameters of that zone, the other words match the name in any case. The README's example is
+// the first case.
+TEST(EditorBlocks, TheSearchKnowsEachParametersZone) {
+    FakeEditorHost host;
+    editor::Editor view(host);
+    const std::vector<std::string> env2Decay = {
+        "PchEnv Z[3]: Env2 (Osc1 Tm/PW) Decay Time",
+        "PchEnv Z[3]: Env2 (Osc1 Tm/PW) Decay Velocity Sensitivity"};
+    struct Case {
+        const char* query;
+        std::vector<std::string> names; // every match, in list order
+    };
+    const Case cases[] = {
+        {"env2 decay z3", env2Decay},
+        {"env2 decay z[3]", env2Decay},
+        {"env2 decay zone 3", env2Decay},
+        {"Z3 DECAY Env2", env2Decay},
+        {"env2 decay zone3", env2Decay},
+        {"osc1 wave gain zone 16", {"PchOsc Z[16]: Osc1 Wave Gain"}},
+        {"cosm parameter 16 z12",
+         {"PchCOSM1 Z[12]: COSM Parameter 16", "PchCOSM2 Z[12]: COSM Parameter 16"}},
+        // The patch-wide settings named after a zone are still found by their name.
+        {"zone 3 range", {"PchCom: Zone 3 Range Upper"}},
+        {"master level",
+         {"SysCom: Master Level", "PchMFX: MFX Master Level", "PchCho: Chorus Master Level",
+          "PchRev: Reverb Master Level"}},
+        // Two zones at once hold nothing; 0 and 17 are no zones, so nothing carries those words.
+        {"env2 decay z3 z4", {}},
+        {"level z0", {}},
+        {"level z17", {}},
+    };
+    const auto [sx, sy] = centre(view.controlRect(editor::Editor::Control::Search));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query);
+        view.mouseDown(sx, sy, 0, false);
+        for (const char typed : std::string_view(c.query)) {
+            view.text(std::string_view(&typed, 1)); // one key at a time
+        }
+        std::vector<std::string> found;
+        for (const std::uint32_t i : view.rows()) {
+            found.emplace_back(host.parameter(i).name());
+        }
+        EXPECT_EQ(found, c.names);
+        view.key(editor::Key::Escape, 0); // clears the search
     }
 }
 

@@ -176,6 +176,32 @@ TEST(EditorView, AnEnvelopeGraphFollowsAutomationOfItsTimes) {
     EXPECT_FALSE(inside(changed, view.graphRect(0)));
 }
 
+TEST(EditorView, EveryLfoWaveTheLayoutNamesHasItsShape) {
+    FakeEditorHost host;
+    const std::span<const std::string_view> names = host.layout().lfoWaveNames();
+    ASSERT_EQ(names.size(), 8U);
+    for (const std::string_view name : names) {
+        EXPECT_NE(editor::waveNamed(name), nullptr) << name << " would draw flat";
+    }
+    EXPECT_EQ(editor::waveNamed("Wobble"), nullptr);
+    // Each name draws its own wave.
+    struct Case {
+        const char* name;
+        float phase;
+        float level;
+    };
+    const Case cases[] = {
+        {"Sine", 0.25F, 1.0F},    {"Triangle", 0.125F, 0.5F},   {"Saw", 0.75F, -0.5F},
+        {"Square", 0.75F, -1.0F}, {"Trapezoid", 0.125F, -1.0F},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const editor::WaveShape shape = editor::waveNamed(c.name);
+        ASSERT_NE(shape, nullptr);
+        EXPECT_NEAR(shape(c.phase, 0), c.level, 1e-6F);
+    }
+}
+
 TEST(EditorView, DrawingPollingAndInputAllocateNothingOnceOpen) {
     FakeEditorHost host;
     host.record = false;

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "device/Layout.h"
+#include "editor/EditorView.h"
+
+#include <array>
+
+namespace halyard::editor {
+
+// Where everything sits in the 100% scene, in its logical pixels; a larger size scales the
+// edges (see toPixels).
+inline constexpr int kBaseWidth = 960;
+inline constexpr int kBaseHeight = 640;
+inline constexpr int kHeaderHeight = 56;
+inline constexpr int kNavWidth = 196;
+inline constexpr int kTitleHeight = 32;
+inline constexpr int kRowHeight = 24;
+inline constexpr int kNavItemHeight = 22;
+inline constexpr int kScrollbarWidth = 10;
+inline constexpr int kNameX = 212;
+inline constexpr int kNameWidth = 328;
+inline constexpr int kControlX = 552;
+inline constexpr int kControlWidth = 240;
+inline constexpr int kValueX = 804;
+inline constexpr int kValueWidth = 136;
+
+// The graphs above the rows: the envelopes seven abreast in two lines, the LFOs in one.
+inline constexpr int kGraphGap = 8;
+inline constexpr int kGraphLeft = kNameX;
+inline constexpr int kGraphWidth = 740;
+inline constexpr int kEnvelopeGraphHeight = 76;
+inline constexpr int kEnvelopeGraphColumns = 7;
+inline constexpr int kLfoGraphHeight = 96;
+
+// The header.
+inline constexpr Rect kSearch = {748, 24, 196, 24};
+inline constexpr Rect kPatch = {16, 24, 180, 24};
+inline constexpr Rect kLink = {208, 24, 88, 24};
+inline constexpr Rect kSendAll = {308, 24, 76, 24};
+inline constexpr Rect kReceive = {390, 24, 76, 24};
+inline constexpr Rect kProgress = {474, 24, 110, 24};
+inline constexpr Rect kPort = {596, 24, 140, 24};
+inline constexpr int kLabelY = 6;
+inline constexpr int kLabelHeight = 16;
+
+// The navigation: the patch and system blocks, the zone grid, the zone blocks and the sizes.
+inline constexpr std::array<device::BlockKind, 10> kCommonBlocks = {
+    device::BlockKind::Plugin,       device::BlockKind::Setup,
+    device::BlockKind::SystemCommon, device::BlockKind::SystemControllers,
+    device::BlockKind::PatchCommon,  device::BlockKind::Mfx,
+    device::BlockKind::Chorus,       device::BlockKind::Reverb,
+    device::BlockKind::Controllers,  device::BlockKind::SoundModify};
+inline constexpr std::array<device::BlockKind, 6> kZoneBlocks = {
+    device::BlockKind::Oscillator, device::BlockKind::Envelope, device::BlockKind::Lfo,
+    device::BlockKind::Cosm1,      device::BlockKind::Cosm2,    device::BlockKind::Arpeggio};
+inline constexpr int kCommonTop = 80;
+inline constexpr int kZoneHeadingY = kCommonTop + 10 * kNavItemHeight + 8;
+inline constexpr int kZoneGridTop = kZoneHeadingY + 18;
+inline constexpr int kZoneCell = 44;
+inline constexpr int kZoneBlocksTop = kZoneGridTop + 4 * 26 + 6;
+inline constexpr std::array<int, 3> kScales = {100, 150, 200};
+inline constexpr int kScaleTop = 604;
+
+// Item `index` of a navigation list that starts at `top`.
+[[nodiscard]] constexpr Rect navItem(int top, int index) noexcept {
+    return {8, top + index * kNavItemHeight, kNavWidth - 16, kNavItemHeight - 2};
+}
+
+// The button of zone 1..16 in the four-by-four grid.
+[[nodiscard]] constexpr Rect zoneCell(int zone) noexcept {
+    const int column = (zone - 1) % 4;
+    const int row = (zone - 1) / 4;
+    return {12 + column * kZoneCell, kZoneGridTop + row * 26, kZoneCell - 4, 22};
+}
+
+[[nodiscard]] constexpr Rect scaleButton(int index) noexcept {
+    return {12 + index * 58, kScaleTop, 54, 22};
+}
+
+// A logical length at `percent` of the 100% scene.
+[[nodiscard]] constexpr int scaled(int logical, int percent) noexcept {
+    return logical * percent / 100;
+}
+
+// A logical rectangle in buffer pixels at `percent`. Edges are scaled, not sizes, so neighbours
+// stay flush at 150%.
+[[nodiscard]] constexpr Rect toPixels(const Rect& r, int percent) noexcept {
+    const int left = scaled(r.x, percent);
+    const int top = scaled(r.y, percent);
+    return {left, top, scaled(r.x + r.width, percent) - left,
+            scaled(r.y + r.height, percent) - top};
+}
+
+} // namespace halyard::editor
