@@ -20,10 +20,11 @@ public:
     Thread(Thread&&) = delete;
     Thread& operator=(Thread&&) = delete;
 
-    // [any thread, the one that owns it] Runs `entry(context)` on a new thread; false when none could be started
-    // (or one was started already).
+    // [any thread, the one that owns it] Runs `entry(context)` on a new thread; false when none
+    // could be started (or one was started already).
     bool start(Entry entry, void* context) noexcept;
-    // [any thread, the one that owns it] Waits until the thread has returned; nothing when none runs.
+    // [any thread, the one that owns it] Waits until the thread has returned; nothing when none
+    // runs.
     void join() noexcept;
     [[nodiscard]] bool joinable() const noexcept;
 
