@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/NameText.h"
 #include "device/Row.h"
 #include "params/ParameterDevice.h"
 
@@ -30,7 +31,7 @@ public:
     params::ParameterList finish();
 
 private:
-    void addNamed(const Row& row, std::uint32_t address, std::string_view ownText);
+    void addNamed(const Row& row, std::uint32_t address, const NameText& name);
 
     const RolandVSynthXT& device_;
     std::string_view prefix_;
