@@ -11,24 +11,29 @@
 namespace halyard::device {
 
 BlockBuilder::BlockBuilder(const RolandVSynthXT& device, std::string_view prefix, std::size_t expectedCount)
-    : device_(device), prefix_(prefix), expectedCount_(expectedCount) {
+    : device_(device), prefix_(prefix), expectedCount_(expectedCount), name_(prefix) {
     list_.reserve(expectedCount);
 }
 
 void BlockBuilder::add(const Row& row, std::uint32_t address) {
-    addNamed(row, address, NameText(prefix_).append(row.text));
+    addNamed(row, address, ownName().append(row.text));
 }
 
 void BlockBuilder::add(const Row& row, std::uint32_t address, int number) {
-    addNamed(row, address, NameText(prefix_).expand(row.text, {number}));
+    addNamed(row, address, ownName().expand(row.text, {number}));
 }
 
 void BlockBuilder::add(const Row& row, std::uint32_t address, int first, int second) {
-    addNamed(row, address, NameText(prefix_).expand(row.text, {first, second}));
+    addNamed(row, address, ownName().expand(row.text, {first, second}));
 }
 
 void BlockBuilder::add(const Row& row, std::uint32_t address, std::string_view text) {
-    addNamed(row, address, NameText(prefix_).expand(row.text, {text}));
+    addNamed(row, address, ownName().expand(row.text, {text}));
+}
+
+NameText& BlockBuilder::ownName() noexcept {
+    name_.truncate(prefix_.size());
+    return name_;
 }
 
 void BlockBuilder::addAll(std::span<const Row> rows, std::uint32_t base) {

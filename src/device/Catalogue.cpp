@@ -333,22 +333,23 @@ static_assert(namesUnique());
 static_assert(std::ranges::all_of(kCatalogue, entryValid));
 
 template <typename Key> void addNames(const NameRun& run, params::ValueNames<Key>& names) {
+    NameText text;
     for (std::int32_t key = run.first; key <= run.last; ++key) {
+        text.truncate(0);
         const std::int32_t index = key - run.first;
         switch (run.rule) {
         case Rule::Listed:
             names.append(key, run.names[static_cast<std::size_t>(index)]);
             break;
         case Rule::Counted:
-            names.append(key, NameText().expand(run.format, {run.from + index * run.step}).view());
+            names.append(key, text.expand(run.format, {run.from + index * run.step}).view());
             break;
         case Rule::Notes:
-            names.append(key, NameText().expand(run.format, {kNoteNames[key % 12], key / 12 - 1}).view());
+            names.append(key, text.expand(run.format, {kNoteNames[key % 12], key / 12 - 1}).view());
             break;
         case Rule::Stamped: {
             const auto size = static_cast<std::int32_t>(run.names.size());
-            names.append(key, NameText()
-                                  .expand(run.format, {run.from + index / size})
+            names.append(key, text.expand(run.format, {run.from + index / size})
                                   .append(run.names[static_cast<std::size_t>(index % size)])
                                   .view());
             break;

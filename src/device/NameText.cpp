@@ -30,8 +30,10 @@ NameText& NameText::append(int number, int width) {
     if (zeros > kCapacity - length_) {
         throw std::logic_error("a name outgrows its capacity");
     }
-    std::memset(text_.data() + length_, '0', zeros);
-    length_ += zeros;
+    if (zeros > 0) {
+        std::memset(text_.data() + length_, '0', zeros);
+        length_ += zeros;
+    }
     return append(shown);
 }
 
