@@ -1,7 +1,7 @@
 # The plug-in module: the entry file over the core library, exporting exactly the two entry
 # points (hidden visibility everywhere else, and an export list the linker enforces).
 add_library(Halyard MODULE ${PROJECT_SOURCE_DIR}/src/formats/vst2/Entry.cpp)
-target_link_libraries(Halyard PRIVATE halyard_core halyard_warnings)
+target_link_libraries(Halyard PRIVATE halyard_format_vst2 halyard_warnings)
 set_target_properties(Halyard PROPERTIES
     PREFIX ""
     OUTPUT_NAME Halyard

@@ -31,9 +31,9 @@ public:
 
     // Stores a control parameter's value and applies its effect ("Maximum Parameter Rate",
     // "Patch Select"); answers true when a message is to be sent.
-    // [parameter thread]
+    // [host thread]
     bool setNormalizedAt(std::size_t index, float normalized) noexcept override;
-    // [parameter thread]
+    // [host thread]
     void setSendIntervalMs(std::uint32_t ms) noexcept;
 
     // Base address added to every patch-relative address when a message is built.
@@ -60,7 +60,7 @@ public:
     // [any thread, immutable] The blocks, zones, named controls and groups of the list.
     [[nodiscard]] const Layout& layout() const noexcept { return layout_; }
 
-    // [parameter thread] Shows `source` as the text of appended control `index` (null: its value).
+    // [host thread] Shows `source` as the text of appended control `index` (null: its value).
     void attachStatus(std::size_t index, const params::StatusText* source) noexcept;
 
 private:

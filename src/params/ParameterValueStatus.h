@@ -33,7 +33,7 @@ public:
                                  : ParameterValueBits::getDisplay(capacity, buffer);
     }
 
-    // [parameter thread] The state to show; null shows the value again. The source must
+    // [host thread] The state to show; null shows the value again. The source must
     // outlive the parameter or be detached first.
     void attach(const StatusText* source) noexcept {
         source_.store(source, std::memory_order_release);

@@ -27,7 +27,7 @@ public:
     EditorWindow(EditorWindow&&) = delete;
     EditorWindow& operator=(EditorWindow&&) = delete;
 
-    // [host interface thread] The host's idle call. The window keeps itself up to date, so this
+    // [interface thread] The host's idle call. The window keeps itself up to date, so this
     // only asks it to look for changes at once.
     virtual void idle() noexcept = 0;
     // [any thread] False once the host destroyed the parent window: the window then draws
@@ -42,7 +42,7 @@ public:
 // Opens a window inside `parent` (an X11 Window id on Linux, an HWND on Windows) showing `view`,
 // which must outlive the window. Answers null when no window could be opened (no display, a
 // parent that does not exist, no memory); nothing is left behind then.
-// [host interface thread]
+// [interface thread]
 std::unique_ptr<EditorWindow> openEditorWindow(void* parent, editor::EditorView& view) noexcept;
 
 } // namespace halyard::platform

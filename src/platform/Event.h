@@ -28,7 +28,8 @@ public:
 
     // [any thread] Wakes the waiter, or makes its next wait return at once.
     void signal() noexcept;
-    // [the one waiting thread] Returns on a signal or after `seconds` (at most about a day).
+    // [any thread, the one that waits] Returns on a signal or after `seconds` (at most about a
+    // day).
     void wait(double seconds) noexcept;
 
 private:

@@ -20,10 +20,10 @@ public:
     Thread(Thread&&) = delete;
     Thread& operator=(Thread&&) = delete;
 
-    // [owner thread] Runs `entry(context)` on a new thread; false when none could be started
+    // [any thread, the one that owns it] Runs `entry(context)` on a new thread; false when none could be started
     // (or one was started already).
     bool start(Entry entry, void* context) noexcept;
-    // [owner thread] Waits until the thread has returned; nothing when none runs.
+    // [any thread, the one that owns it] Waits until the thread has returned; nothing when none runs.
     void join() noexcept;
     [[nodiscard]] bool joinable() const noexcept;
 

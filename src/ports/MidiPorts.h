@@ -29,7 +29,7 @@ public:
     MidiOutput(MidiOutput&&) = delete;
     MidiOutput& operator=(MidiOutput&&) = delete;
 
-    // [sender thread] Sends one complete message (a system-exclusive message whole). Answers
+    // [port thread] Sends one complete message (a system-exclusive message whole). Answers
     // false when the port could not take it now, having sent none of it: the caller keeps it
     // and tries again. One thread sends at a time.
     virtual bool send(std::span<const std::uint8_t> message) noexcept = 0;
@@ -52,7 +52,7 @@ public:
     [[nodiscard]] virtual const std::string& name() const noexcept = 0;
 };
 
-// [backend thread] One complete message as it arrived (a system-exclusive message whole, from
+// [port thread] One complete message as it arrived (a system-exclusive message whole, from
 // F0 to F7). The bytes are valid during the call only. Must not throw, and should return soon:
 // with JACK it runs on JACK's real-time process thread (WinMM's callback thread on Windows,
 // RtMidi's reading thread with ALSA), so copy the bytes out and decode elsewhere.

@@ -63,16 +63,16 @@ public:
 private:
     PortSender(MidiOutput& port, const platform::TickClock& clock, Link link) noexcept;
 
-    // [sender thread]
+    // [port thread]
     static void run(void* self) noexcept;
     void loop() noexcept;
-    // [sender thread] Sends the oldest message when the link has room for it; answers how long
+    // [port thread] Sends the oldest message when the link has room for it; answers how long
     // to wait before trying again (0 when it was sent).
     double trySendOldest(const protocol::OutgoingMessage& message) noexcept;
 
     MidiOutput& port_;
     SpscQueue<protocol::OutgoingMessage, kCapacity + 1> queue_;
-    LinkBudget budget_; // [sender thread]
+    LinkBudget budget_; // [port thread]
     std::atomic<std::uint64_t> sent_{0};
     std::atomic<bool> stopping_{false};
     std::atomic<bool> usb_{false};

@@ -170,7 +170,7 @@ public:
     void setName(std::string name) noexcept { name_ = std::move(name); }
 
 private:
-    // [sender thread] A message larger than a whole burst waits for a full credit, then goes.
+    // [port thread] A message larger than a whole burst waits for a full credit, then goes.
     bool throttleAdmits(std::size_t bytes) noexcept {
         if (bytesPerSecond_ <= 0.0) {
             return true;

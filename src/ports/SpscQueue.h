@@ -21,7 +21,7 @@ template <class T, std::uint32_t Slots> class SpscQueue {
 public:
     static constexpr std::uint32_t kCapacity = Slots - 1;
 
-    // [producer thread] Copies `value` in; false (storing nothing) when full.
+    // [any thread, the one producer] Copies `value` in; false (storing nothing) when full.
     bool tryPush(const T& value) noexcept {
         const std::uint32_t write = write_.load(std::memory_order_relaxed);
         const std::uint32_t next = (write + 1) & kMask;
@@ -33,7 +33,7 @@ public:
         return true;
     }
 
-    // [producer thread] How many values `tryPush` takes now (more may free up meanwhile).
+    // [any thread, the one producer] How many values `tryPush` takes now (more may free up meanwhile).
     [[nodiscard]] std::uint32_t room() const noexcept {
         const std::uint32_t write = write_.load(std::memory_order_relaxed);
         const std::uint32_t read = read_.load(std::memory_order_acquire);
@@ -44,7 +44,7 @@ public:
         return read_.load(std::memory_order_relaxed) == write_.load(std::memory_order_relaxed);
     }
 
-    // [consumer thread] The oldest value, or null when none waits. It stays in the queue (and
+    // [any thread, the one consumer] The oldest value, or null when none waits. It stays in the queue (and
     // counts against the capacity) until `pop`.
     [[nodiscard]] const T* front() const noexcept {
         const std::uint32_t read = read_.load(std::memory_order_relaxed);
@@ -54,7 +54,7 @@ public:
         return &slots_[read];
     }
 
-    // [consumer thread] Hands the oldest slot back; only after `front` answered a value.
+    // [any thread, the one consumer] Hands the oldest slot back; only after `front` answered a value.
     void pop() noexcept {
         const std::uint32_t read = read_.load(std::memory_order_relaxed);
         read_.store((read + 1) & kMask, std::memory_order_release);

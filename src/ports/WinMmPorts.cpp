@@ -161,7 +161,7 @@ private:
     std::string name_;
     HMIDIOUT handle_ = nullptr;
     HANDLE done_ = nullptr;
-    std::vector<std::uint8_t> buffer_; // [sender thread]
+    std::vector<std::uint8_t> buffer_; // [port thread]
 };
 
 class WinMmInput final : public MidiInput {

@@ -67,7 +67,7 @@ public:
     // on Linux, an HWND on Windows), calls editIdle now and then (or never) and closes it.
     // editGetRect writes a pointer to a rectangle the effect owns and keeps valid until the next
     // call; it answers false when there is no editor. editOpen answers true when a window opened.
-    // [host interface thread]
+    // [interface thread]
     virtual bool editGetRect(ERect** rect) noexcept;
     virtual bool editOpen(void* parent) noexcept;
     virtual void editClose() noexcept;

@@ -210,7 +210,7 @@ public:
     X11EditorWindow(X11EditorWindow&&) = delete;
     X11EditorWindow& operator=(X11EditorWindow&&) = delete;
 
-    // [host interface thread] Builds the window; on false the destructor frees what was built.
+    // [interface thread] Builds the window; on false the destructor frees what was built.
     bool create() {
         ErrorFilter::add(display_);
         const int screen = XDefaultScreen(display_);
