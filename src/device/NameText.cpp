@@ -23,17 +23,15 @@ NameText& NameText::append(int number, int width) {
     // The sign counts toward the width and the zeros follow it: "%03d" writes -5 as "-05".
     const auto wanted = static_cast<std::size_t>(width > 0 ? width : 0);
     const std::size_t zeros = wanted > shown.size() ? wanted - shown.size() : 0;
-    if (number < 0) {
-        append(shown.substr(0, 1));
-        shown.remove_prefix(1);
-    }
-    if (zeros > kCapacity - length_) {
+    if (zeros + shown.size() > kCapacity - length_) {
         throw std::logic_error("a name outgrows its capacity");
     }
-    if (zeros > 0) {
-        std::memset(text_.data() + length_, '0', zeros);
-        length_ += zeros;
+    if (number < 0) {
+        text_[length_++] = '-';
+        shown.remove_prefix(1);
     }
+    std::memset(text_.data() + length_, '0', zeros);
+    length_ += zeros;
     return append(shown);
 }
 
