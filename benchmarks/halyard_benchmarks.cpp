@@ -58,6 +58,8 @@ void construction(benchmark::State& state) {
         benchmark::DoNotOptimize(effect.get());
     }
     state.counters["model_heap_KiB"] = static_cast<double>(heap) / 1024.0;
+    // The effect object itself, which the host's allocation holds beside the model's heap.
+    state.counters["effect_object_KiB"] = static_cast<double>(sizeof(Halyard)) / 1024.0;
 }
 BENCHMARK(construction)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 

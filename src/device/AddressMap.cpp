@@ -4,18 +4,33 @@
 #include "device/RolandVSynthXT.h"
 
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
 
 namespace halyard::device {
 
 AddressMap::AddressMap(const RolandVSynthXT& device) : device_(device) {
+    // Counted first, so that each list takes one allocation of its exact size.
+    std::size_t patch = 0;
+    std::size_t absolute = 0;
+    for (std::size_t i = 0; i < device.parameterCount(); ++i) {
+        const params::ParameterValue& p = device.parameter(i);
+        if (p.status() == params::kStatusSysEx) {
+            ++(p.hasFlag(params::kPatchRelative) ? patch : absolute);
+        }
+    }
+    patch_.entries.reserve(patch);
+    absolute_.entries.reserve(absolute);
     for (std::size_t i = 0; i < device.parameterCount(); ++i) {
         const params::ParameterValue& p = device.parameter(i);
         if (p.status() != params::kStatusSysEx) {
             continue;
         }
+        if (i > std::numeric_limits<decltype(MapEntry::index)>::max()) {
+            throw std::logic_error("more parameters than a map entry can name");
+        }
         Space& into = p.hasFlag(params::kPatchRelative) ? patch_ : absolute_;
-        into.entries.push_back({linear7(p.address()), static_cast<std::uint32_t>(i), p.size()});
+        into.entries.push_back({linear7(p.address()), static_cast<std::uint16_t>(i), p.size()});
     }
     finish(absolute_);
     finish(patch_);
@@ -23,8 +38,19 @@ AddressMap::AddressMap(const RolandVSynthXT& device) : device_(device) {
 
 void AddressMap::finish(Space& space) {
     auto& entries = space.entries;
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const MapEntry& a, const MapEntry& b) { return a.start < b.start; });
+    // The list holds its blocks in address order, so this is mostly a check; sorting costs more than
+    // the rest of the map.
+    const auto byStart = [](const MapEntry& a, const MapEntry& b) { return a.start < b.start; };
+    if (!std::is_sorted(entries.begin(), entries.end(), byStart)) {
+        std::stable_sort(entries.begin(), entries.end(), byStart);
+    }
+    std::size_t runs = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (i == 0 || entries[i].start != entries[i - 1].end()) {
+            ++runs;
+        }
+    }
+    space.blocks.reserve(runs);
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (i > 0 && entries[i].start < entries[i - 1].end()) {
             throw std::logic_error("two parameters share a data byte");

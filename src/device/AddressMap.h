@@ -14,10 +14,11 @@ class RolandVSynthXT;
 enum class AddressSpace : std::uint8_t { Absolute, Patch };
 
 // Where one parameter's data bytes lie. `start` is a position in the 7-bit address space
-// (linear7): the absolute address, or the offset from the patch base.
+// (linear7): the absolute address, or the offset from the patch base. Eight bytes: the map holds
+// one per parameter, and a device's list stays below 65536 parameters.
 struct MapEntry {
     std::uint32_t start;
-    std::uint32_t index; // the parameter's place in the device's list
+    std::uint16_t index; // the parameter's place in the device's list
     std::uint8_t size;
 
     [[nodiscard]] std::uint32_t end() const noexcept { return start + size; }
@@ -41,8 +42,8 @@ public:
     // 00 00 7F 7F. A patch base is always a multiple of it.
     static constexpr std::uint32_t kPatchSpan = 1U << 14U;
 
-    // Throws std::logic_error when two parameters share a data byte: a byte would then decode
-    // into two values.
+    // Throws std::logic_error when two parameters share a data byte (a byte would then decode
+    // into two values) or the device has more parameters than an entry can name.
     explicit AddressMap(const RolandVSynthXT& device);
 
     [[nodiscard]] const RolandVSynthXT& device() const noexcept { return device_; }

@@ -10,35 +10,30 @@
 
 namespace halyard::device {
 
-namespace {
-constexpr std::size_t kNameCapacity = 64;
-} // namespace
-
 BlockBuilder::BlockBuilder(const RolandVSynthXT& device, std::string_view prefix, std::size_t expectedCount)
-    : device_(device), prefix_(prefix), expectedCount_(expectedCount) {
+    : device_(device), prefix_(prefix), expectedCount_(expectedCount), name_(prefix) {
     list_.reserve(expectedCount);
 }
 
 void BlockBuilder::add(const Row& row, std::uint32_t address) {
-    addNamed(row, address, row.text);
+    addNamed(row, address, ownName().append(row.text));
 }
 
 void BlockBuilder::add(const Row& row, std::uint32_t address, int number) {
-    char own[kNameCapacity];
-    params::formatText(sizeof own, own, std::string(row.text).c_str(), number);
-    addNamed(row, address, own);
+    addNamed(row, address, ownName().expand(row.text, {number}));
 }
 
 void BlockBuilder::add(const Row& row, std::uint32_t address, int first, int second) {
-    char own[kNameCapacity];
-    params::formatText(sizeof own, own, std::string(row.text).c_str(), first, second);
-    addNamed(row, address, own);
+    addNamed(row, address, ownName().expand(row.text, {first, second}));
 }
 
 void BlockBuilder::add(const Row& row, std::uint32_t address, std::string_view text) {
-    char own[kNameCapacity];
-    params::formatText(sizeof own, own, std::string(row.text).c_str(), std::string(text).c_str());
-    addNamed(row, address, own);
+    addNamed(row, address, ownName().expand(row.text, {text}));
+}
+
+NameText& BlockBuilder::ownName() noexcept {
+    name_.truncate(prefix_.size());
+    return name_;
 }
 
 void BlockBuilder::addAll(std::span<const Row> rows, std::uint32_t base) {
@@ -47,10 +42,8 @@ void BlockBuilder::addAll(std::span<const Row> rows, std::uint32_t base) {
     }
 }
 
-void BlockBuilder::addNamed(const Row& row, std::uint32_t address, std::string_view ownText) {
-    std::string name(prefix_);
-    name += ownText;
-    list_.push_back(std::make_unique<params::ParameterValueBits>(params::kStatusSysEx, address, row.size, name,
+void BlockBuilder::addNamed(const Row& row, std::uint32_t address, const NameText& name) {
+    list_.push_back(std::make_unique<params::ParameterValueBits>(params::kStatusSysEx, address, row.size, name.view(),
                                                                  row.label, 0, device_.display(row.display), row.bits,
                                                                  row.def, row.min, row.max));
 }
@@ -64,7 +57,8 @@ params::ParameterList BlockBuilder::finish() {
 }
 
 std::string_view zonePrefix(char (&buffer)[32], std::string_view block, int zone) {
-    params::formatText(sizeof buffer, buffer, "%.*s Z[%d]: ", static_cast<int>(block.size()), block.data(), zone + 1);
+    const NameText prefix = NameText(block).expand(" Z[%d]: ", {zone + 1});
+    params::copyText(sizeof buffer, buffer, prefix.view());
     return buffer;
 }
 

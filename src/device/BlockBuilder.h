@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/NameText.h"
 #include "device/Row.h"
 #include "params/ParameterDevice.h"
 
@@ -30,11 +31,14 @@ public:
     params::ParameterList finish();
 
 private:
-    void addNamed(const Row& row, std::uint32_t address, std::string_view ownText);
+    // The name held with only the prefix, for the next row's own text.
+    NameText& ownName() noexcept;
+    void addNamed(const Row& row, std::uint32_t address, const NameText& name);
 
     const RolandVSynthXT& device_;
     std::string_view prefix_;
     std::size_t expectedCount_;
+    NameText name_; // the prefix, then the text of the row being added
     params::ParameterList list_;
 };
 

@@ -1,9 +1,9 @@
 #include "device/Catalogue.h"
 
+#include "device/NameText.h"
 #include "params/ParameterDisplayBigInteger.h"
 #include "params/ParameterDisplayFloat.h"
 #include "params/ParameterDisplayInteger.h"
-#include "params/Text.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -18,8 +18,6 @@
 namespace halyard::device {
 
 namespace {
-
-using Names = params::ParameterDisplayInteger::Names;
 
 // How a run of consecutive keys gets its names.
 enum class Rule : std::uint8_t {
@@ -334,60 +332,60 @@ static_assert(inBuildOrder());
 static_assert(namesUnique());
 static_assert(std::ranges::all_of(kCatalogue, entryValid));
 
-std::string formatted(const char* format, std::int32_t value) {
-    char text[32];
-    params::formatText(sizeof text, text, format, value);
-    return text;
-}
-
-std::string formatted(const char* format, const char* name, std::int32_t value) {
-    char text[32];
-    params::formatText(sizeof text, text, format, name, value);
-    return text;
-}
-
-void addNames(const NameRun& run, Names& names) {
+template <typename Key> void addNames(const NameRun& run, params::ValueNames<Key>& names) {
+    NameText text;
     for (std::int32_t key = run.first; key <= run.last; ++key) {
+        text.truncate(0);
         const std::int32_t index = key - run.first;
         switch (run.rule) {
         case Rule::Listed:
-            names.emplace(key, run.names[static_cast<std::size_t>(index)]);
+            names.append(key, run.names[static_cast<std::size_t>(index)]);
             break;
         case Rule::Counted:
-            names.emplace(key, formatted(run.format, run.from + index * run.step));
+            names.append(key, text.expand(run.format, {run.from + index * run.step}).view());
             break;
         case Rule::Notes:
-            names.emplace(key, formatted(run.format, kNoteNames[key % 12], key / 12 - 1));
+            names.append(key, text.expand(run.format, {kNoteNames[key % 12], key / 12 - 1}).view());
             break;
         case Rule::Stamped: {
             const auto size = static_cast<std::int32_t>(run.names.size());
-            names.emplace(key, formatted(run.format, run.from + index / size) +
-                                   std::string(run.names[static_cast<std::size_t>(index % size)]));
+            names.append(key, text.expand(run.format, {run.from + index / size})
+                                  .append(run.names[static_cast<std::size_t>(index % size)])
+                                  .view());
             break;
         }
         }
     }
 }
 
-std::unique_ptr<const params::ParameterDisplay> build(const Entry& entry) {
-    Names names;
+template <typename Key> params::ValueNames<Key> namesOf(const Entry& entry) {
+    std::size_t count = 0;
+    for (const NameRun& run : entry.names) {
+        count += static_cast<std::size_t>(run.last - run.first + 1);
+    }
+    params::ValueNames<Key> names;
+    names.reserve(count);
     for (const NameRun& run : entry.names) {
         addNames(run, names);
     }
+    names.shrink();
+    return names;
+}
+
+std::unique_ptr<const params::ParameterDisplay> build(const Entry& entry) {
     switch (entry.kind) {
     case Integer:
         return std::make_unique<params::ParameterDisplayInteger>(
             entry.name, entry.format, static_cast<std::int32_t>(entry.min), static_cast<std::int32_t>(entry.max),
-            static_cast<std::int32_t>(entry.step), names);
+            static_cast<std::int32_t>(entry.step), namesOf<std::int32_t>(entry));
     case Float: // carries no names: its keys would be floats
         return std::make_unique<params::ParameterDisplayFloat>(
             entry.name, static_cast<float>(entry.min), static_cast<float>(entry.max), static_cast<float>(entry.step),
-            params::ParameterDisplayFloat::Names{});
+            params::ValueNames<float>{});
     case BigInteger:
         return std::make_unique<params::ParameterDisplayBigInteger>(
             entry.name, entry.format, static_cast<std::int64_t>(entry.min), static_cast<std::int64_t>(entry.max),
-            static_cast<std::int64_t>(entry.step),
-            params::ParameterDisplayBigInteger::Names(names.begin(), names.end()));
+            static_cast<std::int64_t>(entry.step), namesOf<std::int64_t>(entry));
     }
     return nullptr;
 }

@@ -1,14 +1,15 @@
 #include "device/Builders.h"
 #include "device/Indices.h"
+#include "device/NameText.h"
 #include "device/RolandVSynthXT.h"
 #include "params/ParameterDisplayInteger.h"
 #include "params/ParameterValueStatus.h"
-#include "params/Text.h"
 
 #include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace halyard::device {
 
@@ -71,10 +72,8 @@ const ChoiceRow kAppendedRows[] = {
 
 static_assert(std::size(kAppendedRows) == kAppendedControlCount);
 
-std::string controlName(std::string_view ownText) {
-    std::string name = "Int: ";
-    name += ownText;
-    return name;
+NameText controlName(std::string_view ownText) {
+    return NameText("Int: ").append(ownText);
 }
 
 } // namespace
@@ -82,13 +81,13 @@ std::string controlName(std::string_view ownText) {
 void buildAppendedDisplays(AppendedDisplays& displays) {
     std::size_t slot = 0;
     for (const ChoiceRow& row : kAppendedRows) {
-        params::ParameterDisplayInteger::Names names;
+        params::ValueNames<std::int32_t> names;
         std::int32_t key = 0;
         for (const std::string_view name : row.names) {
-            names.emplace(key++, std::string(name));
+            names.append(key++, name);
         }
         displays[slot++] =
-            std::make_unique<params::ParameterDisplayInteger>(row.displayName, "%d", 0, key - 1, 0, names);
+            std::make_unique<params::ParameterDisplayInteger>(row.displayName, "%d", 0, key - 1, 0, std::move(names));
     }
 }
 
@@ -99,9 +98,9 @@ params::ParameterList buildAppendedControls(const RolandVSynthXT& device) {
     for (const ChoiceRow& row : kAppendedRows) {
         const auto maximum = static_cast<std::uint32_t>(row.names.size() - 1);
         // Every appended control can show a state of the plug-in in place of its value.
-        list.push_back(std::make_unique<params::ParameterValueStatus>(kStatusNone, kNoAddress, 1, controlName(row.text),
-                                                                      "", kAlwaysApply, device.appendedDisplay(slot++),
-                                                                      7, 0, 0, maximum));
+        list.push_back(std::make_unique<params::ParameterValueStatus>(
+            kStatusNone, kNoAddress, 1, controlName(row.text).view(), "", kAlwaysApply, device.appendedDisplay(slot++),
+            7, 0, 0, maximum));
     }
     return list;
 }
@@ -111,16 +110,14 @@ params::ParameterList buildControls(const RolandVSynthXT& device) {
     list.reserve(std::size(kControlRows) + kKnobECount);
     auto add = [&](const ControlRow& row, std::string_view ownText) {
         list.push_back(std::make_unique<params::ParameterValueBits>(
-            row.status, kNoAddress, row.size, controlName(ownText), row.label, row.flags, device.display(row.display),
-            row.bits, row.def, row.min, row.max));
+            row.status, kNoAddress, row.size, controlName(ownText).view(), row.label, row.flags,
+            device.display(row.display), row.bits, row.def, row.min, row.max));
     };
     for (const ControlRow& row : kControlRows) {
         add(row, row.text);
     }
     for (int knob = 1; knob <= static_cast<int>(kKnobECount); ++knob) {
-        char own[16];
-        params::formatText(sizeof own, own, "Knob E%d", knob);
-        add(kKnobERow, own);
+        add(kKnobERow, NameText().expand("Knob E%d", {knob}).view());
     }
     return list;
 }

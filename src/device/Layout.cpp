@@ -262,12 +262,13 @@ void Layout::finish(const RolandVSynthXT& device) {
     // The waveform parameter's own display names the waves.
     if (const auto* waves =
             dynamic_cast<const params::ParameterDisplayInteger*>(device.display(lfoWaveformDisplay()))) {
-        lfoWaveNames_.reserve(waves->valueNames().size());
-        for (const auto& [value, waveName] : waves->valueNames()) {
-            if (value != static_cast<std::int32_t>(lfoWaveNames_.size())) {
+        const params::ValueNames<std::int32_t>& names = waves->valueNames();
+        lfoWaveNames_.reserve(names.size());
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            if (names.keyAt(i) != static_cast<std::int32_t>(i)) {
                 throw std::logic_error("layout: the LFO waves are not named from 0 on");
             }
-            lfoWaveNames_.emplace_back(waveName);
+            lfoWaveNames_.emplace_back(names.nameAt(i));
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "device/BlockBuilder.h"
 #include "device/Builders.h"
 #include "device/Indices.h"
+#include "device/NameText.h"
 #include "params/Text.h"
 
 #include <cstdint>
@@ -134,19 +135,21 @@ static_assert(endOf(kCosmRows) == kCosmParameterRow.offset);
 // 66 bytes per zone: no carry, and each zone ends well before the next one.
 static_assert(kCosmZoneSpan == 0x42 && kCosmZoneSpan <= kCosmZoneStride);
 
+// "Env3 (Osc1 Fr/Fat)": the title of group `group`, counted from 0.
+NameText titleOf(std::string_view kind, std::size_t group, std::string_view target) {
+    return NameText(kind).expand("%d (%s)", {static_cast<int>(group + 1), target});
+}
+
 // Adds one group of `items` per target, each group right after the previous one, every item named
 // by its group's own text ("Env3 (Osc1 Fr/Fat) ") followed by the item's text.
 void stampGroups(BlockBuilder& b, std::uint32_t base, std::string_view kind, std::span<const std::string_view> targets,
                  std::span<const Row> items) {
     const std::uint32_t span = endOf(items);
     for (std::size_t group = 0; group < targets.size(); ++group) {
-        char title[32];
-        char groupText[64];
-        const std::string_view shown = groupTitle(title, kind, group, targets[group]);
-        params::formatText(sizeof groupText, groupText, "%.*s ", static_cast<int>(shown.size()), shown.data());
+        const NameText groupText = titleOf(kind, group, targets[group]).append(" ");
         const std::uint32_t groupStart = static_cast<std::uint32_t>(group) * span;
         for (const Row& item : items) {
-            b.add(item, advance7(base, groupStart + item.offset), groupText);
+            b.add(item, advance7(base, groupStart + item.offset), groupText.view());
         }
     }
 }
@@ -154,8 +157,7 @@ void stampGroups(BlockBuilder& b, std::uint32_t base, std::string_view kind, std
 } // namespace
 
 std::string_view groupTitle(std::span<char> buffer, std::string_view kind, std::size_t group, std::string_view target) {
-    params::formatText(buffer.size(), buffer.data(), "%.*s%d (%.*s)", static_cast<int>(kind.size()), kind.data(),
-                       static_cast<int>(group + 1), static_cast<int>(target.size()), target.data());
+    params::copyText(buffer.size(), buffer.data(), titleOf(kind, group, target).view());
     return buffer.data();
 }
 

@@ -82,7 +82,7 @@ bool isNamedList(const params::ParameterValue& p) noexcept {
         return false; // fewer names than values: some value shows a number
     }
     for (std::uint32_t v = bits->minimum(); v <= bits->maximum(); ++v) {
-        if (display->valueNames().find(display->valueOf(normalizedOf(*bits, v))) == nullptr) {
+        if (!display->valueNames().find(display->valueOf(normalizedOf(*bits, v)))) {
             return false;
         }
     }

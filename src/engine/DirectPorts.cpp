@@ -22,9 +22,13 @@ void DirectPorts::open(const platform::MidiSettings& settings) noexcept {
     started_ = true;
     try {
         settings_ = settings;
+        if (!settings_.input.empty()) {
+            inputRing_ = std::make_unique<InputRing>();
+        }
     } catch (...) {
-        return; // no memory for two names: stay on the host's MIDI
+        return; // no memory for two names or the input ring: stay on the host's MIDI
     }
+    input_.store(inputRing_.get(), std::memory_order_release);
     if (!settings_.output.empty()) {
         state_.store(State::Opening, std::memory_order_release);
     }
@@ -86,7 +90,9 @@ void DirectPorts::received(std::span<const std::uint8_t> message) noexcept {
     InputMessage copy{};
     copy.length = static_cast<std::uint16_t>(message.size());
     std::memcpy(copy.bytes.data(), message.data(), message.size());
-    input_.tryPush(copy); // a full ring drops it: the audio thread has not run for a while
+    // The port opens only once the ring is made. A full ring drops the message: the audio thread
+    // has not run for a while.
+    inputRing_->tryPush(copy);
 }
 
 std::size_t DirectPorts::room() const noexcept {

@@ -29,6 +29,8 @@ namespace halyard::engine {
 //
 // What arrives at the input port is copied, on the backend's thread, into a fixed ring of whole
 // messages that the audio thread reads: the same road as the host's MIDI input from there on.
+// The ring (77 KiB) is made only when the settings name an input port: most hosts pass SysEx
+// themselves, and their effects never need it.
 class DirectPorts final : public params::StatusText {
 public:
     enum class State : std::uint8_t { Host, Opening, Open, NoSuchPort, Busy };
@@ -69,13 +71,14 @@ public:
     void setUsb(bool usb) noexcept;
     // [audio thread] Calls `take(bytes)` for up to `limit` messages from the input port.
     template <typename Take> void drainInput(std::size_t limit, Take take) noexcept {
-        for (std::size_t n = 0; n < limit; ++n) {
-            const InputMessage* message = input_.front();
+        InputRing* ring = input_.load(std::memory_order_acquire);
+        for (std::size_t n = 0; ring != nullptr && n < limit; ++n) {
+            const InputMessage* message = ring->front();
             if (message == nullptr) {
                 return;
             }
             take(std::span<const std::uint8_t>(message->bytes.data(), message->length));
-            input_.pop();
+            ring->pop();
         }
     }
 
@@ -84,6 +87,8 @@ public:
     [[nodiscard]] State state() const noexcept { return state_.load(std::memory_order_acquire); }
 
 private:
+    using InputRing = ports::SpscQueue<InputMessage, 256>;
+
     static void run(void* self) noexcept;
     // [port thread] The opening thread.
     void openPorts() noexcept;
@@ -97,7 +102,10 @@ private:
     std::unique_ptr<ports::MidiOutput> output_;
     std::unique_ptr<ports::PortSender> sender_; // set before state_ becomes Open
     std::unique_ptr<ports::MidiInput> input_port_;
-    ports::SpscQueue<InputMessage, 256> input_;
+    // Made by `open` when an input port is named, before the opener starts; the audio thread
+    // reads it through `input_`, published with release.
+    std::unique_ptr<InputRing> inputRing_;
+    std::atomic<InputRing*> input_{nullptr};
     std::atomic<State> state_{State::Host};
     std::atomic<bool> usb_{false};
     bool started_ = false;

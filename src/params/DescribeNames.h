@@ -3,6 +3,7 @@
 #include "params/Text.h"
 #include "params/ValueNames.h"
 
+#include <cstddef>
 #include <string>
 
 namespace halyard::params {
@@ -16,17 +17,15 @@ void appendValueNames(std::string& line, const ValueNames<Key>& names, const cha
         return;
     }
     line += '"';
-    bool first = true;
-    for (const auto& [key, name] : names) {
-        if (!first) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) {
             line += ' ';
         }
-        first = false;
         char printed[48];
-        formatText(sizeof printed, printed, keyFormat, static_cast<Printed>(key));
+        formatText(sizeof printed, printed, keyFormat, static_cast<Printed>(names.keyAt(i)));
         line += printed;
         line += ":\"\"";
-        line += name;
+        line += names.nameAt(i);
         line += "\"\"";
     }
     line += '"';

@@ -8,6 +8,7 @@
 
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 namespace halyard::params {
 
@@ -33,8 +34,9 @@ std::int64_t saturatingProduct(std::int64_t a, std::int64_t b) noexcept {
 ParameterDisplayBigInteger::ParameterDisplayBigInteger(std::string_view displayName,
                                                        std::string_view format,
                                                        std::int64_t minimum, std::int64_t maximum,
-                                                       std::int64_t step, const Names& valueNames)
-    : ParameterDisplayIntegral(displayName, format, minimum, maximum, step, valueNames) {
+                                                       std::int64_t step,
+                                                       ValueNames<std::int64_t> valueNames)
+    : ParameterDisplayIntegral(displayName, format, minimum, maximum, step, std::move(valueNames)) {
     if (!formatTakesOne(format, kIntegerConversions, true)) {
         throw std::invalid_argument("display " + std::string(displayName) +
                                     ": format must take one integer");
@@ -62,7 +64,7 @@ std::int64_t ParameterDisplayBigInteger::valueOf(float normalized) const noexcep
 int ParameterDisplayBigInteger::formatNormalized(std::size_t capacity, char* buffer,
                                                  float normalized) const noexcept {
     const std::int64_t n = valueOf(normalized);
-    if (const std::string* name = valueNames().find(n)) {
+    if (const auto name = valueNames().find(n)) {
         return copyText(capacity, buffer, *name);
     }
     if (wideFormat_) {

@@ -13,7 +13,7 @@ public:
     // "ll" ("%08x") is handed the low 32 bits of the value, never the 64-bit value itself.
     ParameterDisplayBigInteger(std::string_view displayName, std::string_view format,
                                std::int64_t minimum, std::int64_t maximum, std::int64_t step,
-                               const Names& valueNames);
+                               ValueNames<std::int64_t> valueNames);
 
     int formatNormalized(std::size_t capacity, char* buffer,
                          float normalized) const noexcept override;

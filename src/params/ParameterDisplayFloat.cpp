@@ -5,12 +5,15 @@
 #include "params/Text.h"
 #include "params/TextRead.h"
 
+#include <utility>
+
 namespace halyard::params {
 
 ParameterDisplayFloat::ParameterDisplayFloat(std::string_view displayName, float minimum,
-                                             float maximum, float step, const Names& valueNames)
+                                             float maximum, float step,
+                                             ValueNames<float> valueNames)
     : ParameterDisplay(displayName, "%.1f"), minimum_(minimum), maximum_(maximum), step_(step),
-      valueNames_(valueNames) {}
+      valueNames_(std::move(valueNames)) {}
 
 float ParameterDisplayFloat::valueOf(float normalized) const noexcept {
     auto v = static_cast<float>((static_cast<double>(maximum_) - static_cast<double>(minimum_)) *
@@ -27,7 +30,7 @@ float ParameterDisplayFloat::valueOf(float normalized) const noexcept {
 int ParameterDisplayFloat::formatNormalized(std::size_t capacity, char* buffer,
                                             float normalized) const noexcept {
     const float v = valueOf(normalized);
-    if (const std::string* name = valueNames_.find(v)) {
+    if (const auto name = valueNames_.find(v)) {
         return copyText(capacity, buffer, *name);
     }
     return formatText(capacity, buffer, format().c_str(), static_cast<double>(v));

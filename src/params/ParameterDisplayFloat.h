@@ -11,7 +11,7 @@ public:
     using Names = std::map<float, std::string>;
 
     ParameterDisplayFloat(std::string_view displayName, float minimum, float maximum, float step,
-                          const Names& valueNames);
+                          ValueNames<float> valueNames);
 
     int formatNormalized(std::size_t capacity, char* buffer,
                          float normalized) const noexcept override;

@@ -8,6 +8,7 @@
 
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 namespace halyard::params {
 
@@ -30,8 +31,8 @@ std::int32_t clampToInt32(std::int64_t value) noexcept {
 ParameterDisplayInteger::ParameterDisplayInteger(std::string_view displayName,
                                                  std::string_view format, std::int32_t minimum,
                                                  std::int32_t maximum, std::int32_t step,
-                                                 const Names& valueNames)
-    : ParameterDisplayIntegral(displayName, format, minimum, maximum, step, valueNames),
+                                                 ValueNames<std::int32_t> valueNames)
+    : ParameterDisplayIntegral(displayName, format, minimum, maximum, step, std::move(valueNames)),
       conversion_(inspectFormat(format).conversion) {
     if (!formatTakesOne(format, kIntConversions, false)) {
         throw std::invalid_argument("display " + std::string(displayName) +
@@ -60,7 +61,7 @@ std::int32_t ParameterDisplayInteger::valueOf(float normalized) const noexcept {
 int ParameterDisplayInteger::formatNormalized(std::size_t capacity, char* buffer,
                                               float normalized) const noexcept {
     const std::int32_t n = valueOf(normalized);
-    if (const std::string* name = valueNames().find(n)) {
+    if (const auto name = valueNames().find(n)) {
         return copyText(capacity, buffer, *name);
     }
     return formatText(capacity, buffer, format().c_str(), n);

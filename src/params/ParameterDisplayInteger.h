@@ -12,7 +12,7 @@ public:
     // Throws std::invalid_argument unless `format` takes exactly one int ("%d", "%+d", "%c" ...).
     ParameterDisplayInteger(std::string_view displayName, std::string_view format,
                             std::int32_t minimum, std::int32_t maximum, std::int32_t step,
-                            const Names& valueNames);
+                            ValueNames<std::int32_t> valueNames);
 
     int formatNormalized(std::size_t capacity, char* buffer,
                          float normalized) const noexcept override;

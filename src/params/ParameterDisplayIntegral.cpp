@@ -2,15 +2,18 @@
 
 #include "params/TextRead.h"
 
+#include <utility>
+
 namespace halyard::params {
 
 template <typename Integer>
 ParameterDisplayIntegral<Integer>::ParameterDisplayIntegral(std::string_view displayName,
                                                             std::string_view format,
                                                             Integer minimum, Integer maximum,
-                                                            Integer step, const Names& valueNames)
+                                                            Integer step,
+                                                            ValueNames<Integer> valueNames)
     : ParameterDisplay(displayName, format, Unchecked{}), minimum_(minimum), maximum_(maximum),
-      step_(step), valueNames_(valueNames) {}
+      step_(step), valueNames_(std::move(valueNames)) {}
 
 template <typename Integer>
 bool ParameterDisplayIntegral<Integer>::readValue(std::string_view text, double& value,

@@ -31,7 +31,7 @@ public:
 
 protected:
     ParameterDisplayIntegral(std::string_view displayName, std::string_view format, Integer minimum,
-                             Integer maximum, Integer step, const Names& valueNames);
+                             Integer maximum, Integer step, ValueNames<Integer> valueNames);
 
     // Reads `text`, exactly as typed (spaces around it included), as a number in the display's
     // own notation; false when it is none. Allocates nothing.

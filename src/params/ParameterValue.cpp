@@ -7,18 +7,39 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <stdexcept>
 
 namespace halyard::params {
 
 namespace {
 
+// The name's length leads the texts, in the machine's own byte order.
+using NameLength = std::uint16_t;
+constexpr std::size_t kLengthBytes = sizeof(NameLength);
+
 std::unique_ptr<char[]> joinTexts(std::string_view name, std::string_view label) {
-    auto texts = std::make_unique<char[]>(name.size() + label.size() + 2);
-    std::memcpy(texts.get(), name.data(), name.size());
-    texts[name.size()] = '\0';
-    std::memcpy(texts.get() + name.size() + 1, label.data(), label.size());
-    texts[name.size() + 1 + label.size()] = '\0';
+    if (name.size() > std::numeric_limits<NameLength>::max()) {
+        throw std::length_error("parameter name too long");
+    }
+    const auto length = static_cast<NameLength>(name.size());
+    auto texts =
+        std::make_unique_for_overwrite<char[]>(kLengthBytes + name.size() + label.size() + 2);
+    char* out = texts.get();
+    std::memcpy(out, &length, kLengthBytes);
+    out += kLengthBytes;
+    std::memcpy(out, name.data(), name.size());
+    out[name.size()] = '\0';
+    out += name.size() + 1;
+    std::memcpy(out, label.data(), label.size());
+    out[label.size()] = '\0';
     return texts;
+}
+
+NameLength nameLength(const char* texts) noexcept {
+    NameLength length = 0;
+    std::memcpy(&length, texts, kLengthBytes);
+    return length;
 }
 
 } // namespace
@@ -26,18 +47,17 @@ std::unique_ptr<char[]> joinTexts(std::string_view name, std::string_view label)
 ParameterValue::ParameterValue(std::uint8_t status, std::uint32_t address, std::uint8_t size,
                                std::string_view name, std::string_view label, std::uint8_t flags,
                                const ParameterDisplay* display)
-    : texts_(joinTexts(name, label)), display_(display), address_(address),
-      labelOffset_(static_cast<std::uint32_t>(name.size() + 1)), status_(status), size_(size),
-      flags_(flags) {}
+    : texts_(joinTexts(name, label)), display_(display), address_(address), status_(status),
+      size_(size), flags_(flags) {}
 
 ParameterValue::~ParameterValue() = default;
 
 std::string_view ParameterValue::name() const noexcept {
-    return {texts_.get(), labelOffset_ - 1};
+    return {texts_.get() + kLengthBytes, nameLength(texts_.get())};
 }
 
 std::string_view ParameterValue::label() const noexcept {
-    return {texts_.get() + labelOffset_};
+    return {texts_.get() + kLengthBytes + nameLength(texts_.get()) + 1};
 }
 
 float ParameterValue::getNormalized() const noexcept {

@@ -32,6 +32,10 @@ inline constexpr float kUnsetNormalized = -1.0F;
 // thread may read them (getParameter, display texts, the editor): the stored value is an atomic
 // word, read and written relaxed, since it stands alone. Names, labels, the display and the
 // address never change after construction.
+//
+// The device holds thousands of parameters, each in an allocation of its own: the members are
+// ordered so that a ParameterValueBits fills 56 bytes on a 64-bit system (one 64-byte chunk of
+// the allocator), and what is only read now and then (the name's length) lives with the texts.
 class ParameterValue {
 public:
     ParameterValue(std::uint8_t status, std::uint32_t address, std::uint8_t size,
@@ -82,8 +86,6 @@ public:
     [[nodiscard]] bool hasFlag(std::uint8_t mask) const noexcept { return (flags_ & mask) != 0; }
     void addFlags(std::uint8_t mask) noexcept { flags_ = static_cast<std::uint8_t>(flags_ | mask); }
     [[nodiscard]] const ParameterDisplay* display() const noexcept { return display_; }
-    [[nodiscard]] std::int64_t lastSendTime() const noexcept { return lastSendTime_; }
-    void setLastSendTime(std::int64_t ticks) noexcept { lastSendTime_ = ticks; }
 
 protected:
     void storeNormalized(float normalized) noexcept {
@@ -91,13 +93,11 @@ protected:
     }
 
 private:
-    // Name and label share one owned allocation ("name\0label\0"): the device holds thousands of
-    // parameters, and two separate strings per parameter would double its heap.
+    // Name and label share one owned allocation: the name's length in two bytes, then
+    // "name\0label\0". Two separate strings per parameter would double the device's heap.
     std::unique_ptr<char[]> texts_;
     const ParameterDisplay* display_;
-    std::int64_t lastSendTime_ = 0;
     std::uint32_t address_;
-    std::uint32_t labelOffset_;
     std::atomic<float> normalized_{kUnsetNormalized};
     std::uint8_t status_;
     std::uint8_t size_;

@@ -24,6 +24,11 @@ std::uint64_t shiftLeft(std::uint64_t value, unsigned shift) noexcept {
 
 } // namespace
 
+// The device keeps one allocation per parameter, thousands of them: on a 64-bit system 56 bytes
+// fill one 64-byte chunk of the allocator, and a member added or moved shows here first.
+static_assert(sizeof(void*) != 8 || sizeof(ParameterValueBits) <= 56,
+              "a parameter outgrows its allocation chunk");
+
 std::uint64_t reverseGroups(std::uint64_t value, unsigned count, unsigned bits) noexcept {
     const std::uint64_t mask = groupMask(bits);
     std::uint64_t result = 0;
@@ -39,12 +44,11 @@ ParameterValueBits::ParameterValueBits(std::uint8_t status, std::uint32_t addres
                                        const ParameterDisplay* display, std::uint8_t bitsPerByte,
                                        std::uint32_t defaultValue, std::uint32_t minimum,
                                        std::uint32_t maximum)
-    : ParameterValue(status, address, size, name, label, flags, display),
+    : ParameterValue(status, address, size, name, label, flags, display), bitsPerByte_(bitsPerByte),
       intValue_(defaultValue < minimum   ? minimum
                 : defaultValue > maximum ? maximum
                                          : defaultValue),
-      default_(intValue_.load(std::memory_order_relaxed)), minimum_(minimum), maximum_(maximum),
-      bitsPerByte_(bitsPerByte) {}
+      default_(intValue_.load(std::memory_order_relaxed)), minimum_(minimum), maximum_(maximum) {}
 
 std::uint32_t ParameterValueBits::toInteger(float normalized) const noexcept {
     // The 0.5 added before cutting makes integer -> normalized -> integer exact for ranges

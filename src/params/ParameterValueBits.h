@@ -63,13 +63,14 @@ private:
     // The number the display (or "%d" without one) shows for a normalized value.
     [[nodiscard]] double shownValue(float normalized) const noexcept;
 
+    // First, so that it takes the byte the base class leaves free at its end (see ParameterValue).
+    std::uint8_t bitsPerByte_;
     // Read by any host thread while the parameter thread writes it: see ParameterValue.
     std::atomic<std::uint32_t> intValue_;
     std::uint32_t default_;
     std::uint32_t minimum_;
     std::uint32_t maximum_;
     std::uint32_t step_ = 1;
-    std::uint8_t bitsPerByte_;
 };
 
 // Regroups `value` into `count` groups of `bits` bits in reverse order: the group that held the

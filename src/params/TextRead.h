@@ -2,6 +2,7 @@
 
 #include "params/ValueNames.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -27,9 +28,9 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) noexcept;
 // The key of the first name that equals `text` without case.
 template <typename Key>
 const Key* findKeyByName(const ValueNames<Key>& names, std::string_view text) noexcept {
-    for (const auto& entry : names) {
-        if (equalsIgnoringCase(entry.second, text)) {
-            return &entry.first;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (equalsIgnoringCase(names.nameAt(i), text)) {
+            return &names.keyAt(i);
         }
     }
     return nullptr;

@@ -52,7 +52,6 @@ void expectBlockLayout(const RolandVSynthXT& device, const BlockCase& c) {
         EXPECT_EQ(p.flags(), 0) << p.name();
         EXPECT_EQ(p.step(), 1U) << p.name();
         EXPECT_TRUE(p.isUnset()) << p.name();
-        EXPECT_EQ(p.lastSendTime(), 0) << p.name();
         EXPECT_GE(p.intValue(), p.minimum()) << p.name();
         EXPECT_LE(p.intValue(), p.maximum()) << p.name();
         next = p.address() + p.size();

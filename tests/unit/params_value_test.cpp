@@ -11,6 +11,8 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <stdexcept>
+#include <string>
 
 namespace halyard::params {
 namespace {
@@ -260,6 +262,28 @@ TEST(ParameterValueTest, NameAndLabelAreOwnedCopies) {
     label = "xyz";
     EXPECT_EQ(p.name(), "Setup: Part 1 Bank Select MSB");
     EXPECT_EQ(p.label(), "MSB");
+}
+
+TEST(ParameterValueTest, NamesOfAnyLengthUpTo65535CharactersReadBackWhole) {
+    struct Case {
+        const char* what;
+        std::size_t nameLength;
+        const char* label;
+    };
+    const Case cases[] = {
+        {"an empty name", 0, "ms"},
+        {"longer than one byte can count", 300, ""},
+        {"the longest name", 65535, "cents"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name(c.nameLength, 'n');
+        const ParameterValue p(kStatusNone, 0, 0, name, c.label, 0, nullptr);
+        EXPECT_EQ(p.name(), name);
+        EXPECT_EQ(p.label(), c.label);
+    }
+    const std::string tooLong(65536, 'n');
+    EXPECT_THROW(ParameterValue(kStatusNone, 0, 0, tooLong, "", 0, nullptr), std::length_error);
 }
 
 class TestDevice : public ParameterDevice {
