@@ -12,6 +12,8 @@ const char* describe(OpenStatus status) noexcept {
         return "busy";
     case OpenStatus::Error:
         return "error";
+    case OpenStatus::NoMidiSystem:
+        return "no MIDI system";
     }
     return "unknown";
 }

@@ -33,7 +33,8 @@ public:
         return true;
     }
 
-    // [any thread, the one producer] How many values `tryPush` takes now (more may free up meanwhile).
+    // [any thread, the one producer] How many values `tryPush` takes now (more may free up
+    // meanwhile).
     [[nodiscard]] std::uint32_t room() const noexcept {
         const std::uint32_t write = write_.load(std::memory_order_relaxed);
         const std::uint32_t read = read_.load(std::memory_order_acquire);
@@ -44,8 +45,8 @@ public:
         return read_.load(std::memory_order_relaxed) == write_.load(std::memory_order_relaxed);
     }
 
-    // [any thread, the one consumer] The oldest value, or null when none waits. It stays in the queue (and
-    // counts against the capacity) until `pop`.
+    // [any thread, the one consumer] The oldest value, or null when none waits. It stays in the
+    // queue (and counts against the capacity) until `pop`.
     [[nodiscard]] const T* front() const noexcept {
         const std::uint32_t read = read_.load(std::memory_order_relaxed);
         if (read == write_.load(std::memory_order_acquire)) {
@@ -54,7 +55,22 @@ public:
         return &slots_[read];
     }
 
-    // [any thread, the one consumer] Hands the oldest slot back; only after `front` answered a value.
+    // [any thread, the one consumer] How many values wait to be read (more may arrive meanwhile).
+    [[nodiscard]] std::uint32_t waiting() const noexcept {
+        const std::uint32_t read = read_.load(std::memory_order_relaxed);
+        return (write_.load(std::memory_order_acquire) - read) & kMask;
+    }
+    // [any thread, the one consumer] The value `k` places after the oldest, or null when fewer
+    // wait. Like `front`, it stays in the queue until popped.
+    [[nodiscard]] const T* peek(std::uint32_t k) const noexcept {
+        if (k >= waiting()) {
+            return nullptr;
+        }
+        return &slots_[(read_.load(std::memory_order_relaxed) + k) & kMask];
+    }
+
+    // [any thread, the one consumer] Hands the oldest slot back; only after `front` answered a
+    // value.
     void pop() noexcept {
         const std::uint32_t read = read_.load(std::memory_order_relaxed);
         read_.store((read + 1) & kMask, std::memory_order_release);

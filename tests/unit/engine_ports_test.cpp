@@ -35,9 +35,11 @@ struct PortRig {
         return text.data();
     }
     std::size_t block() { return engine->runBlock(512, true).messages.size(); }
-    void changeMany(std::size_t count) {
+    // Changes `count` patch parameters to `value`: every other one, so that each leaves as a
+    // message of its own rather than in a bulk packet.
+    void changeMany(std::size_t count, float value = 1.0F) {
         for (std::size_t i = 0; i < count; ++i) {
-            engine->setHostValue(device::kFirstPatchParameter + i, 1.0F);
+            engine->setHostValue(device::kFirstPatchParameter + 2 * i, value);
         }
     }
 
@@ -128,9 +130,7 @@ TEST(EnginePortsTest, TheSendersPaceFollowsMidiLinkChangedAfterThePortOpened) {
         })) << "USB: no pace at all";
         rig.engine->setHostValue(device::kMidiLink, 0.0F);
         rig.block();
-        for (std::size_t i = 0; i < kMessages; ++i) {
-            rig.engine->setHostValue(device::kFirstPatchParameter + i, 0.0F);
-        }
+        rig.changeMany(kMessages, 0.0F);
         for (int b = 0; b < 20; ++b) {
             rig.block();
         }
