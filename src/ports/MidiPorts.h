@@ -20,6 +20,15 @@ enum class OpenStatus {
 
 [[nodiscard]] const char* describe(OpenStatus status) noexcept;
 
+class MidiPorts;
+
+// What a user reads when the port `wanted` could not be opened as `direction` ("output" or
+// "input"), in words one can act on: that there is no MIDI system and what is missing, that no
+// port of that name exists and which ones do, or that another program holds it. For tools and
+// logs: it lists the ports, so never on the audio thread. Throws only for want of memory.
+[[nodiscard]] std::string openFailure(std::string_view direction, std::string_view wanted,
+                                      OpenStatus status, MidiPorts& midi);
+
 // Messages an output takes on its own schedule (see MidiOutput::drive): the oldest first, each
 // taken once the output has sent it whole. [port thread] Called from the output's one thread.
 class MessageFeed {
@@ -104,8 +113,8 @@ public:
     MidiPorts(MidiPorts&&) = delete;
     MidiPorts& operator=(MidiPorts&&) = delete;
 
-    // What a user must start or install when no MIDI system answers ("no JACK server is running
-    // and there is no ALSA sequencer"); null when one does.
+    // What a user must start or install when no MIDI system answers ("no JACK server is
+    // running, and there is no ALSA sequencer"); null when one does.
     [[nodiscard]] virtual const char* missing() const noexcept { return nullptr; }
 
     // The names of the ports one can send to, and receive from; empty when there are none or

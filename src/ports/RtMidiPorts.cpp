@@ -223,13 +223,12 @@ public:
             api_ = RtMidi::UNIX_JACK;
             return;
         }
-        // Without a sequencer (no /dev/snd) RtMidi's ALSA constructor throws: then there is no
-        // MIDI system, and every open answers NoMidiSystem.
-        try {
-            const RtMidiOut probe(RtMidi::LINUX_ALSA, kClientName);
+        // Without a sequencer (no /dev/snd) there is no MIDI system, and every open answers
+        // NoMidiSystem. Asked of ALSA itself: RtMidi would print its complaint before it throws.
+        snd_seq_t* sequencer = nullptr;
+        if (snd_seq_open(&sequencer, "default", SND_SEQ_OPEN_DUPLEX, 0) >= 0) {
+            snd_seq_close(sequencer);
             api_ = RtMidi::LINUX_ALSA;
-        } catch (const std::exception&) {
-            api_ = RtMidi::UNSPECIFIED;
         }
     }
     ~RtMidiPorts() override {
@@ -243,7 +242,7 @@ public:
 
     [[nodiscard]] const char* missing() const noexcept override {
         return api_ == RtMidi::UNSPECIFIED
-                   ? "no JACK server is running and there is no ALSA sequencer (/dev/snd/seq)"
+                   ? "no JACK server is running, and there is no ALSA sequencer (/dev/snd/seq)"
                    : nullptr;
     }
 

@@ -94,6 +94,20 @@ TEST(EnginePortsTest, TheSettingsChooseTheRoadAndMidiPortSaysWhich) {
     }
 }
 
+// On a machine without a MIDI system, "Int: MIDI Port" says so and the host's path carries the
+// messages.
+TEST(EnginePortsTest, WithoutAMidiSystemMidiPortSaysSo) {
+    platform::ManualClock clock{1'000'000, 10'000'000};
+    Engine engine(clock, &test::absentSystem);
+    engine.openPorts({"V-Synth", "V-Synth"});
+    ASSERT_TRUE(eventually([&] { return engine.ports().state() != DirectPorts::State::Opening; }));
+    std::array<char, 64> text{};
+    engine.device().parameter(device::kMidiPort).getDisplay(text.size(), text.data());
+    EXPECT_STREQ(text.data(), "No MIDI system");
+    engine.setHostValue(device::kFirstPatchParameter, 1.0F);
+    EXPECT_EQ(engine.runBlock(512, true).messages.size(), 1U);
+}
+
 // "Int: MIDI Link" moved after the port opened: the port's sender paces to what it says now.
 TEST(EnginePortsTest, TheSendersPaceFollowsMidiLinkChangedAfterThePortOpened) {
     constexpr std::size_t kMessages = 100;
