@@ -1,9 +1,11 @@
 // Speed and memory of the host-facing paths. Run with the `bench` preset:
 //   cmake --preset bench && cmake --build --preset bench &&
 //   build/bench/benchmarks/halyard_benchmarks
+#include "device/Address.h"
 #include "device/Indices.h"
 #include "formats/vst2/Halyard.h"
 #include "platform/TickClock.h"
+#include "protocol/RolandFactory.h"
 
 #include <benchmark/benchmark.h>
 
@@ -135,7 +137,11 @@ BENCHMARK(process255Messages)
 // figures that follow the link rather than the processor.
 struct LinkLog {
     std::size_t bytes = 0;
-    std::vector<std::uint32_t> targets; // DT1 addresses of the last block
+    std::size_t messages = 0;
+    std::size_t packets = 0;            // bulk packets among them
+    std::vector<std::uint32_t> targets; // every data byte's address of the last block's DT1s
+    std::int32_t lastFrame = 0;         // of the last message
+    std::size_t lastBytes = 0;
 };
 LinkLog* gLog = nullptr;
 
@@ -149,15 +155,24 @@ std::intptr_t loggingHost(halyard::vst::AEffect* /*effect*/, std::int32_t opcode
         const auto* events = static_cast<const halyard::vst::VstEvents*>(ptr);
         for (std::int32_t i = 0; i < events->numEvents; ++i) {
             const halyard::vst::VstEvent* event = events->events[i];
+            std::size_t size = 3;
             if (event->type == halyard::vst::kVstSysExType) {
                 const auto* sysex = reinterpret_cast<const halyard::vst::VstMidiSysexEvent*>(event);
                 const auto* b = reinterpret_cast<const std::uint8_t*>(sysex->sysexDump);
-                gLog->bytes += static_cast<std::size_t>(sysex->dumpBytes);
-                gLog->targets.push_back(std::uint32_t{b[6]} << 24U | std::uint32_t{b[7]} << 16U |
-                                        std::uint32_t{b[8]} << 8U | b[9]);
-            } else {
-                gLog->bytes += 3;
+                size = static_cast<std::size_t>(sysex->dumpBytes);
+                const std::uint32_t address = std::uint32_t{b[6]} << 24U |
+                                              std::uint32_t{b[7]} << 16U |
+                                              std::uint32_t{b[8]} << 8U | b[9];
+                for (std::size_t k = 10; k + 2 < size; ++k) {
+                    gLog->targets.push_back(
+                        halyard::device::advance7(address, static_cast<std::uint32_t>(k - 10)));
+                }
+                gLog->packets += halyard::protocol::isBulkPacket({b, size}) ? 1U : 0U;
             }
+            gLog->bytes += size;
+            ++gLog->messages;
+            gLog->lastFrame = event->deltaFrames;
+            gLog->lastBytes = size;
         }
     }
     return 1;
@@ -165,16 +180,24 @@ std::intptr_t loggingHost(halyard::vst::AEffect* /*effect*/, std::int32_t opcode
 
 constexpr double kSampleRate = 44100.0;
 constexpr double kDinBytesPerSecond = 3125.0;
+constexpr double kPacketGapSeconds = 0.020;
+// The restore of every value on DIN as one data set per parameter, before bulk packets.
+constexpr double kPerParameterRestoreSeconds = 25.95;
 
 // Every parameter of the map set at once, as a host restoring a project does, then blocks of 512
-// frames on DIN until the last byte has left: the time taken against the cable's own limit.
-void restoreOnDin(benchmark::State& state) {
+// frames until the last byte has left the cable: the time taken against what the link rules
+// allow (the cable's time for the bytes and 20 ms after each bulk packet) and against the
+// restore of one message per parameter. Argument 0: DIN, 1: USB.
+void restore(benchmark::State& state) {
+    const bool usb = state.range(0) != 0;
     for (auto _ : state) {
         LinkLog log;
         gLog = &log;
         halyard::platform::ManualClock clock;
         Halyard effect(&loggingHost, clock);
         effect.setSampleRate(static_cast<float>(kSampleRate));
+        effect.setParameter(static_cast<std::int32_t>(halyard::device::kMidiLink),
+                            usb ? 1.0F : 0.0F);
         Audio audio;
         for (std::int32_t i = 16;
              i < static_cast<std::int32_t>(halyard::device::kFirstAppendedControl); ++i) {
@@ -187,14 +210,22 @@ void restoreOnDin(benchmark::State& state) {
             ++blocks;
         }
         gLog = nullptr;
-        const double seconds = static_cast<double>(blocks) * kFrames / kSampleRate;
+        const double cable = usb ? 0.0 : static_cast<double>(log.bytes) / kDinBytesPerSecond;
+        const double lastCable =
+            usb ? 0.0 : static_cast<double>(log.lastBytes) / kDinBytesPerSecond;
+        const double seconds =
+            static_cast<double>((blocks - 1) * kFrames + log.lastFrame) / kSampleRate + lastCable;
+        const double formula = cable + kPacketGapSeconds * static_cast<double>(log.packets);
         state.counters["seconds"] = seconds;
         state.counters["bytes"] = static_cast<double>(log.bytes);
-        state.counters["ratio_to_cable"] =
-            seconds / (static_cast<double>(log.bytes) / kDinBytesPerSecond);
+        state.counters["messages"] = static_cast<double>(log.messages);
+        state.counters["packets"] = static_cast<double>(log.packets);
+        state.counters["formula_seconds"] = formula;
+        state.counters["ratio_to_formula"] = seconds / formula;
+        state.counters["ratio_to_per_parameter"] = seconds / kPerParameterRestoreSeconds;
     }
 }
-BENCHMARK(restoreOnDin)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(restore)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1);
 
 // A block while thousands of values wait on DIN: the block looks at the head of the queue, sends
 // what the link allows, and stops.
@@ -206,14 +237,94 @@ void processFullBacklog(benchmark::State& state) {
          ++i) {
         effect.setParameter(i, 1.0F);
     }
-    // 1000 blocks send about 2800 of the 5986 waiting values: the backlog stays full throughout.
+    // 100 blocks send about 20 of the 107 packets: the backlog stays full throughout.
     for (auto _ : state) {
         effect.processReplacing(audio.inputs.data(), audio.outputs.data(), kFrames);
         clock.advance(11'610); // 512 frames at 44.1 kHz, in microseconds
     }
     state.counters["still_waiting"] = static_cast<double>(effect.delivery().waiting());
 }
-BENCHMARK(processFullBacklog)->Iterations(1000)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(processFullBacklog)->Iterations(100)->Repetitions(5)->ReportAggregatesOnly();
+
+// The block that builds a bulk packet, with the whole map waiting: USB, blocks of 1024 frames
+// (23 ms), so that the 20 ms between packets has passed at every block and each builds one. The
+// map is set again, outside the timing, whenever most of it has left.
+void processBuildingPackets(benchmark::State& state) {
+    LinkLog log;
+    gLog = &log;
+    halyard::platform::ManualClock clock;
+    Halyard effect(&loggingHost, clock);
+    effect.setSampleRate(static_cast<float>(kSampleRate));
+    effect.setParameter(static_cast<std::int32_t>(halyard::device::kMidiLink), 1.0F);
+    effect.setParameter(0, 0.0F); // no rate limit: the map can wait again at once
+    Audio audio;
+    constexpr std::int32_t kLongBlock = 1024;
+    std::vector<float> left(kLongBlock);
+    std::vector<float> right(kLongBlock);
+    std::array<float*, 2> channels{left.data(), right.data()};
+    float value = 1.0F;
+    const auto restore = [&] {
+        value = 1.0F - value;
+        for (std::int32_t i = 16;
+             i < static_cast<std::int32_t>(halyard::device::kFirstAppendedControl); ++i) {
+            effect.setParameter(i, value);
+        }
+    };
+    restore();
+    std::size_t blocks = 0;
+    for (auto _ : state) {
+        effect.processReplacing(channels.data(), channels.data(), kLongBlock);
+        ++blocks;
+        state.PauseTiming();
+        clock.advance(static_cast<std::int64_t>(kLongBlock * 1e6 / kSampleRate));
+        if (effect.delivery().waiting() < 3000) {
+            restore();
+        }
+        state.ResumeTiming();
+    }
+    gLog = nullptr;
+    state.counters["packets_per_block"] =
+        static_cast<double>(log.packets) / static_cast<double>(blocks);
+}
+BENCHMARK(processBuildingPackets)->Iterations(200)->Repetitions(5)->ReportAggregatesOnly();
+
+// The worst a backlog costs a block: every value known to the instrument, then 300 changes too
+// far apart to share a packet, on USB. Each looks at its neighbours for a packet (up to 16 bytes
+// of bridge each way) before it leaves alone; 255 leave in the block.
+void processScatteredChanges(benchmark::State& state) {
+    halyard::platform::ManualClock clock;
+    Halyard effect(&silentHost, clock);
+    effect.setParameter(static_cast<std::int32_t>(halyard::device::kMidiLink), 1.0F);
+    effect.setParameter(0, 0.0F);
+    Audio audio;
+    const auto last = static_cast<std::int32_t>(halyard::device::kFirstAppendedControl);
+    for (std::int32_t i = 16; i < last; ++i) {
+        effect.setParameter(i, 0.0F);
+    }
+    while (effect.delivery().waiting() > 0) {
+        effect.processReplacing(audio.inputs.data(), audio.outputs.data(), kFrames);
+        clock.advance(11'610);
+    }
+    float value = 0.0F;
+    for (auto _ : state) {
+        state.PauseTiming();
+        value = 1.0F - value;
+        for (std::int32_t i = 16; i < last; i += 20) {
+            effect.setParameter(i, value);
+        }
+        state.ResumeTiming();
+        effect.processReplacing(audio.inputs.data(), audio.outputs.data(), kFrames);
+        state.PauseTiming();
+        while (effect.delivery().waiting() > 0) {
+            effect.processReplacing(audio.inputs.data(), audio.outputs.data(), kFrames);
+        }
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(processScatteredChanges)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly();
 
 // A change inside the rate window: it only replaces the waiting value.
 void setParameterHeldBack(benchmark::State& state) {
@@ -232,7 +343,8 @@ void setParameterHeldBack(benchmark::State& state) {
 BENCHMARK(setParameterHeldBack)->Repetitions(5)->ReportAggregatesOnly();
 
 // 64 parameters, each changed every millisecond, on DIN for 5 s: the longest any change waited
-// before its value (or a newer one of the same parameter) left.
+// before its value (or a newer one of the same parameter) left, alone or in a bulk packet. The
+// target is what one message per parameter would take: 64 data sets of 16 bytes and a block.
 void sustainedOverload(benchmark::State& state) {
     constexpr int kParameters = 64;
     constexpr std::int32_t kBlock = 44; // about 1 ms at 44.1 kHz
@@ -256,8 +368,6 @@ void sustainedOverload(benchmark::State& state) {
         std::array<double, kParameters> waitingSince{};
         waitingSince.fill(-1.0);
         double worst = 0.0;
-        double messageBytes = 0.0;
-        std::size_t messages = 0;
         double now = 0.0;
         for (int ms = 0; ms < 5000; ++ms) {
             for (int n = 0; n < kParameters; ++n) {
@@ -268,7 +378,6 @@ void sustainedOverload(benchmark::State& state) {
                     waitingSince[static_cast<std::size_t>(n)] = now;
                 }
             }
-            const std::size_t before = log.bytes;
             log.targets.clear();
             effect.processReplacing(audio.inputs.data(), audio.outputs.data(), kBlock);
             now += kBlock / kSampleRate;
@@ -282,13 +391,12 @@ void sustainedOverload(benchmark::State& state) {
                 worst = std::max(worst, now - since);
                 since = -1.0;
             }
-            messages += log.targets.size();
-            messageBytes += static_cast<double>(log.bytes - before);
         }
         gLog = nullptr;
-        const double messageTime =
-            messageBytes / static_cast<double>(messages) / kDinBytesPerSecond;
+        const double messageTime = 16.0 / kDinBytesPerSecond;
         state.counters["worst_delay_ms"] = worst * 1000.0;
+        state.counters["packets"] = static_cast<double>(log.packets);
+        state.counters["messages"] = static_cast<double>(log.messages);
         state.counters["target_ms"] = (kParameters * messageTime + kBlock / kSampleRate) * 1000.0;
     }
 }

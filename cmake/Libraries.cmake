@@ -31,8 +31,10 @@ halyard_library(halyard_protocol protocol DEPENDS halyard_params)
 halyard_library(halyard_device device DEPENDS halyard_params halyard_protocol halyard_platform)
 
 # ---- input and output ----
-# The MIDI ports: WinMM, a Windows system DLL, on Windows; RtMidi (Debian's librtmidi-dev)
-# elsewhere, with libjack to see when a JACK connection is live.
+# The MIDI ports: WinMM, a Windows system DLL, on Windows; elsewhere RtMidi (Debian's
+# librtmidi-dev) for listing, the inputs and ALSA's outputs, libjack for JACK's outputs (a client
+# of our own) and to see when a connection is live, and libasound to keep ALSA's own messages
+# quiet.
 halyard_library(halyard_ports ports DEPENDS halyard_protocol halyard_platform)
 if(WIN32)
     target_link_libraries(halyard_ports PUBLIC winmm)
@@ -41,9 +43,13 @@ else()
     find_library(HALYARD_RTMIDI_LIBRARY rtmidi REQUIRED)
     find_path(HALYARD_JACK_INCLUDE_DIR jack/jack.h REQUIRED)
     find_library(HALYARD_JACK_LIBRARY jack REQUIRED)
+    find_path(HALYARD_ALSA_INCLUDE_DIR alsa/asoundlib.h REQUIRED)
+    find_library(HALYARD_ALSA_LIBRARY asound REQUIRED)
     target_include_directories(halyard_ports SYSTEM PRIVATE ${HALYARD_RTMIDI_INCLUDE_DIR}
-                                                            ${HALYARD_JACK_INCLUDE_DIR})
-    target_link_libraries(halyard_ports PUBLIC ${HALYARD_RTMIDI_LIBRARY} ${HALYARD_JACK_LIBRARY})
+                                                            ${HALYARD_JACK_INCLUDE_DIR}
+                                                            ${HALYARD_ALSA_INCLUDE_DIR})
+    target_link_libraries(halyard_ports PUBLIC ${HALYARD_RTMIDI_LIBRARY} ${HALYARD_JACK_LIBRARY}
+                                               ${HALYARD_ALSA_LIBRARY})
 endif()
 
 # ---- the editor, drawn in software, and the windows that show it ----

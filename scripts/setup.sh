@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(cmake g++ ninja-build libgtest-dev libbenchmark-dev clang-format librtmidi-dev
-    libjack-jackd2-dev libstb-dev fonts-dejavu-core libx11-dev libxext-dev "$@")
+    libjack-jackd2-dev libasound2-dev libstb-dev fonts-dejavu-core libx11-dev libxext-dev "$@")
 missing=()
 for package in "${packages[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then

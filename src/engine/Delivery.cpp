@@ -3,6 +3,7 @@
 #include "device/Indices.h"
 #include "params/ParameterValueBits.h"
 
+#include <cmath>
 #include <mutex>
 
 namespace halyard::engine {
@@ -12,6 +13,8 @@ namespace {
 // Waiting values examined per block at most, so that a long backlog of values still inside their
 // interval costs a block no more than a few microseconds; what is not looked at waits a block.
 constexpr std::size_t kScanLimit = 512;
+// Parameters looked at per block while gathering the runs of packets, for the same reason.
+constexpr std::size_t kRunStepsPerBlock = 16384;
 
 // A "Send All" or "Receive" edge: the control moves from below the middle to the middle or above.
 constexpr float kSwitchOn = 0.5F;
@@ -122,33 +125,101 @@ bool Delivery::build(std::size_t index, std::uint32_t value, std::uint32_t base,
     return length > 0;
 }
 
-Delivery::Outcome Delivery::offer(const WaitingQueue::Value& waiting, std::int64_t now,
-                                  protocol::OutgoingMessage& out) noexcept {
+bool Delivery::withinInterval(std::size_t index, std::int64_t now) const noexcept {
+    const Sent& sent = sent_[index];
+    return sent.sentOnce() && now - sent.lastSend < device_.minSendInterval();
+}
+
+Delivery::Outcome Delivery::due(const WaitingQueue::Value& waiting,
+                                std::int64_t now) const noexcept {
     const std::size_t index = waiting.index;
-    const bool control = isControlChange(index);
-    if (control && controllers_[waiting.base % kControllers].latest != waiting.stamp) {
+    if (isControlChange(index) &&
+        controllers_[waiting.base % kControllers].latest != waiting.stamp) {
         return Outcome::Dropped; // another control changed this controller since
     }
     if (!waiting.force && holds(index, waiting.value, waiting.base)) {
         return Outcome::Dropped;
     }
-    Sent& sent = sent_[index];
-    if (sent.sentOnce() && now - sent.lastSend < device_.minSendInterval()) {
-        return Outcome::NotDue;
+    return withinInterval(index, now) ? Outcome::NotDue : Outcome::Sent;
+}
+
+RunRole Delivery::roleIn(std::size_t index, std::uint32_t base, std::int64_t now) const noexcept {
+    if (withinInterval(index, now)) {
+        return RunRole::Ends;
     }
-    if (!build(index, waiting.value, waiting.base, out)) {
-        return Outcome::Dropped;
+    WaitingQueue::Value waiting{};
+    if (queue_.waitingFor(index, base, waiting)) {
+        return RunRole::Waits;
     }
-    if (!pacer_.trySpend(out.size())) {
-        return Outcome::NoCredit;
+    if (queue_.holds(index)) {
+        return RunRole::Ends; // it waits for another address, or behind an older value
     }
-    sent = {now, waiting.value, waiting.base};
-    if (control) {
+    // The packet would write the stored value: only where the instrument holds it already.
+    const Sent& sent = sent_[index];
+    return sent.known() && sent.base == base && sent.value == device_.bits(index).intValue()
+               ? RunRole::Bridges
+               : RunRole::Ends;
+}
+
+bool Delivery::packetRun(const WaitingQueue::Value& waiting, std::int64_t now, PacketRun& run,
+                         std::size_t& steps) noexcept {
+    const std::size_t index = waiting.index;
+    WaitingQueue::Value place{};
+    if (device_.parameter(index).status() != params::kStatusSysEx ||
+        !queue_.waitingFor(index, waiting.base, place) || place.stamp != waiting.stamp) {
+        return false; // a controller, or a value sealed by a "Patch Select" move
+    }
+    run = gatherRun(device_, index, [&](std::size_t neighbour) noexcept {
+        ++steps;
+        return roleIn(neighbour, waiting.base, now);
+    });
+    return run.waiting >= kMinPacketMembers;
+}
+
+bool Delivery::buildPacket(const PacketRun& run, std::uint32_t base,
+                           protocol::OutgoingMessage& out) noexcept {
+    std::size_t at = 0;
+    for (std::size_t index = run.first; index <= run.last; ++index) {
+        WaitingQueue::Value waiting{};
+        const params::ParameterValueBits& parameter = device_.bits(index);
+        const std::uint32_t value =
+            queue_.waitingFor(index, base, waiting) ? waiting.value : parameter.intValue();
+        const int written = parameter.encodeInteger(value, std::span(packetData_).subspan(at));
+        if (written < 0) {
+            return false;
+        }
+        at += static_cast<std::size_t>(written);
+    }
+    const protocol::SysExRequest request{-1, -1, protocol::kCommandDataSet1,
+                                         device_.parameter(run.first).address() + base,
+                                         std::span<const std::uint8_t>(packetData_).first(at)};
+    const int length = factory_.writeMessage(out.storage(), request);
+    out.setSize(length > 0 ? static_cast<std::size_t>(length) : 0);
+    return length > 0;
+}
+
+void Delivery::packetSent(const PacketRun& run, const WaitingQueue::Value& offered,
+                          std::int64_t now) noexcept {
+    for (std::size_t index = run.first; index <= run.last; ++index) {
+        WaitingQueue::Value waiting{};
+        if (queue_.waitingFor(index, offered.base, waiting)) {
+            if (index != offered.index) {
+                queue_.take(index);
+            }
+            sent_[index] = {now, waiting.value, offered.base};
+        } else {
+            sent_[index] = {now, device_.bits(index).intValue(), offered.base};
+        }
+    }
+}
+
+void Delivery::singleSent(const WaitingQueue::Value& waiting, std::int64_t now) noexcept {
+    sent_[waiting.index] = {now, waiting.value, waiting.base};
+    if (isControlChange(waiting.index)) {
         Controller& controller = controllers_[waiting.base % kControllers];
         controller.value = static_cast<std::uint8_t>(waiting.value);
         controller.known = true;
     }
-    return Outcome::Sent;
 }
 
 bool Delivery::report(std::size_t index, std::uint32_t value, std::int64_t sentSince) noexcept {
@@ -187,11 +258,13 @@ std::size_t Delivery::waiting() const noexcept {
 
 Delivery::Block::Block(Delivery& delivery, std::int32_t frames, bool more) noexcept
     : delivery_(delivery) {
-    delivery_.pacer_.setUnlimited(delivery_.device_.bits(device::kMidiLink).intValue() != 0);
-    if (frames > 0) {
-        const float rate = delivery_.sampleRate_.load(std::memory_order_relaxed);
-        delivery_.pacer_.advance(static_cast<double>(frames) / static_cast<double>(rate));
-    }
+    ports::LinkPacer& pacer = delivery_.pacer_;
+    pacer.setUnlimited(delivery_.device_.bits(device::kMidiLink).intValue() != 0);
+    before_ = pacer;
+    rate_ = static_cast<double>(delivery_.sampleRate_.load(std::memory_order_relaxed));
+    frames_ = frames > 0 ? frames : 0;
+    start_ = delivery_.sampleTime_;
+    delivery_.sampleTime_ += static_cast<double>(frames_) / rate_;
     // Nothing waits, or a host thread is mid-change: the next block tries again.
     held_ = (delivery_.anyWaiting_.load(std::memory_order_relaxed) || more) &&
             delivery_.lock_.try_lock();
@@ -204,10 +277,93 @@ Delivery::Block::~Block() {
     }
 }
 
-std::size_t Delivery::Block::sendChanges(std::int64_t now,
-                                         std::span<protocol::OutgoingMessage> out) noexcept {
+std::int32_t Delivery::Block::frameAt(double seconds) const noexcept {
+    // A hair of tolerance, so that a time computed from this very frame maps back onto it.
+    const double frames = std::ceil((seconds - start_) * rate_ - 1e-6);
+    if (frames <= static_cast<double>(cursor_)) {
+        return cursor_;
+    }
+    return frames < static_cast<double>(frameLimit()) ? static_cast<std::int32_t>(frames)
+                                                      : frameLimit();
+}
+
+bool Delivery::Block::place(std::span<const std::uint8_t> message, std::int32_t& frame) noexcept {
+    ports::LinkPacer& pacer = delivery_.pacer_;
+    const bool packet = protocol::isBulkPacket(message);
+    const std::int32_t at = frameAt(pacer.earliest(timeOf(cursor_), message.size(), packet));
+    if (at >= frameLimit()) {
+        return false;
+    }
+    pacer.spend(timeOf(at), message.size(), packet);
+    cursor_ = at;
+    pinned_ = pinned_ || at > 0 || packet;
+    frame = at;
+    return true;
+}
+
+void Delivery::Block::spread(std::span<const protocol::OutgoingMessage> messages,
+                             std::span<std::int32_t> frames) noexcept {
+    const std::size_t count = messages.size() < frames.size() ? messages.size() : frames.size();
+    if (pinned_ || count < 2 || frames_ == 0) {
+        return;
+    }
+    const std::int32_t spacing = frames_ / static_cast<std::int32_t>(count);
+    ports::LinkPacer& pacer = delivery_.pacer_;
+    pacer = before_;
+    for (std::size_t i = 0; i < count; ++i) {
+        frames[i] = static_cast<std::int32_t>(i) * spacing;
+        pacer.spend(timeOf(frames[i]), messages[i].size(), false);
+    }
+}
+
+Delivery::Outcome Delivery::Block::offer(const WaitingQueue::Value& waiting, std::int64_t now,
+                                         protocol::OutgoingMessage& out,
+                                         std::int32_t& frame) noexcept {
+    const Outcome due = delivery_.due(waiting, now);
+    if (due != Outcome::Sent) {
+        return due;
+    }
+    if (holding_ && waiting.base == heldBase_ && waiting.index >= heldRun_.first &&
+        waiting.index <= heldRun_.last) {
+        return Outcome::Held;
+    }
+    if (runSteps_ > kRunStepsPerBlock) {
+        return Outcome::NoCredit;
+    }
+    PacketRun run{};
+    if (delivery_.packetRun(waiting, now, run, runSteps_) &&
+        delivery_.buildPacket(run, waiting.base, out)) {
+        if (!place(out.bytes(), frame)) {
+            // The spacing after the last packet holds every packet of this block, while single
+            // values may still leave; otherwise the cable is what is busy.
+            if (delivery_.pacer_.nextPacketAt() < timeOf(frameLimit())) {
+                return Outcome::NoCredit;
+            }
+            heldRun_ = run;
+            heldBase_ = waiting.base;
+            holding_ = true;
+            return Outcome::Held;
+        }
+        delivery_.packetSent(run, waiting, now);
+        return Outcome::Sent;
+    }
+    if (!delivery_.build(waiting.index, waiting.value, waiting.base, out)) {
+        return Outcome::Dropped;
+    }
+    if (!place(out.bytes(), frame)) {
+        return Outcome::NoCredit;
+    }
+    delivery_.singleSent(waiting, now);
+    return Outcome::Sent;
+}
+
+std::size_t Delivery::Block::sendChanges(std::int64_t now, std::span<protocol::OutgoingMessage> out,
+                                         std::span<std::int32_t> frames) noexcept {
     if (out.size() > kMaxMessagesPerBlock) {
         out = out.first(kMaxMessagesPerBlock);
+    }
+    if (frames.size() < out.size()) {
+        out = out.first(frames.size());
     }
     std::size_t count = 0;
     delivery_.queue_.offer(kScanLimit, [&](const WaitingQueue::Value& waiting) noexcept {
@@ -216,13 +372,14 @@ std::size_t Delivery::Block::sendChanges(std::int64_t now,
             stopped_ = true;
             return Verdict::Stop;
         }
-        switch (delivery_.offer(waiting, now, out[count])) {
+        switch (offer(waiting, now, out[count], frames[count])) {
         case Outcome::Sent:
             ++count;
             return Verdict::Gone;
         case Outcome::Dropped:
             return Verdict::Gone;
         case Outcome::NotDue:
+        case Outcome::Held:
             return Verdict::Kept;
         case Outcome::NoCredit:
             break;

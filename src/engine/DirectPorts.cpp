@@ -64,7 +64,9 @@ void DirectPorts::openPorts() noexcept {
     }
     ports::Opened<ports::MidiOutput> opened = system_->openOutput(settings_.output);
     if (opened.status != ports::OpenStatus::Open) {
-        state_.store(opened.status == ports::OpenStatus::Busy ? State::Busy : State::NoSuchPort,
+        state_.store(opened.status == ports::OpenStatus::Busy           ? State::Busy
+                     : opened.status == ports::OpenStatus::NoMidiSystem ? State::NoMidiSystem
+                                                                        : State::NoSuchPort,
                      std::memory_order_release);
         return;
     }
@@ -120,6 +122,8 @@ int DirectPorts::write(std::size_t capacity, char* buffer) const noexcept {
         return params::copyText(capacity, buffer, "No such port");
     case State::Busy:
         return params::copyText(capacity, buffer, "Port busy");
+    case State::NoMidiSystem:
+        return params::copyText(capacity, buffer, "No MIDI system");
     case State::Host:
         break;
     }

@@ -33,7 +33,7 @@ namespace halyard::engine {
 // themselves, and their effects never need it.
 class DirectPorts final : public params::StatusText {
 public:
-    enum class State : std::uint8_t { Host, Opening, Open, NoSuchPort, Busy };
+    enum class State : std::uint8_t { Host, Opening, Open, NoSuchPort, Busy, NoMidiSystem };
 
     // The longest message the input ring carries: a reply of 256 data bytes and its framing.
     static constexpr std::size_t kMaxInputMessage = 300;
@@ -82,7 +82,8 @@ public:
         }
     }
 
-    // [any thread] "Host", the output port's name, "Port busy", "No such port".
+    // [any thread] "Host", the output port's name, "Port busy", "No such port", "No MIDI
+    // system".
     int write(std::size_t capacity, char* buffer) const noexcept override;
     [[nodiscard]] State state() const noexcept { return state_.load(std::memory_order_acquire); }
 

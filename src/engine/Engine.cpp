@@ -80,8 +80,10 @@ HostMessages Engine::runBlock(std::int32_t frames, bool hostTakesMidi) noexcept 
         Delivery::Block block(delivery_, frames, receiver_.hasInbox());
         if (block.held()) {
             const std::int64_t now = clock_.now();
-            count = block.sendChanges(now, room);
-            count += sendRequests(block, now, room.subspan(count));
+            count = block.sendChanges(now, room, messageFrames_);
+            count += sendRequests(block, now, room.subspan(count),
+                                  std::span(messageFrames_).subspan(count));
+            block.spread(std::span(messages_).first(count), std::span(messageFrames_).first(count));
             receiver_.tick(now, clock_.frequency()); // no answer after a second of silence
             applyReported(block, now);
             if (receiver_.state() == Receiver::State::Receiving) {
@@ -95,18 +97,18 @@ HostMessages Engine::runBlock(std::int32_t frames, bool hostTakesMidi) noexcept 
         }
         return {};
     }
-    const std::int32_t spacing =
-        frames > 0 && count > 0 ? frames / static_cast<std::int32_t>(count) : 0;
-    return {std::span<const protocol::OutgoingMessage>(messages_).first(count), spacing};
+    return {std::span<const protocol::OutgoingMessage>(messages_).first(count),
+            std::span<const std::int32_t>(messageFrames_).first(count)};
 }
 
 std::size_t Engine::sendRequests(Delivery::Block& block, std::int64_t now,
-                                 std::span<protocol::OutgoingMessage> out) noexcept {
+                                 std::span<protocol::OutgoingMessage> out,
+                                 std::span<std::int32_t> frames) noexcept {
     // Requests go after the host's changes, so that a fetch never holds up an edit.
     std::size_t count = 0;
     while (!block.stopped() && count < out.size() &&
            receiver_.nextRequest(device_.patchBase(), out[count])) {
-        if (!block.spend(out[count].size())) {
+        if (!block.place(out[count], frames[count])) {
             break;
         }
         receiver_.requestSent(now);

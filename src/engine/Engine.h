@@ -17,14 +17,15 @@
 
 namespace halyard::engine {
 
-// The messages one block hands to the host, spread evenly over the block: message i is due at
-// frame i * spacing (more messages than frames all land on frame 0).
+// The messages one block hands to the host, each due at its frame of the block; the frames never
+// decrease. Messages that may all leave at the block's start are spread evenly over it (message
+// i at frame i * frames / count); the rest leave at the frame the link allows (see Delivery).
 struct HostMessages {
     std::span<const protocol::OutgoingMessage> messages;
-    std::int32_t spacing = 0;
+    std::span<const std::int32_t> frames; // one per message
 
     [[nodiscard]] std::int32_t frame(std::size_t i) const noexcept {
-        return static_cast<std::int32_t>(i) * spacing;
+        return i < frames.size() ? frames[i] : 0;
     }
 };
 
@@ -111,7 +112,8 @@ public:
 private:
     // [audio thread, under the delivery lock]
     std::size_t sendRequests(Delivery::Block& block, std::int64_t now,
-                             std::span<protocol::OutgoingMessage> out) noexcept;
+                             std::span<protocol::OutgoingMessage> out,
+                             std::span<std::int32_t> frames) noexcept;
     void applyReported(Delivery::Block& block, std::int64_t now) noexcept;
 
     const platform::TickClock& clock_;
@@ -121,6 +123,7 @@ private:
     Delivery delivery_;
     // [audio thread] One block's messages, and what the instrument reported in it.
     std::array<protocol::OutgoingMessage, kMaxMessagesPerBlock> messages_{};
+    std::array<std::int32_t, kMaxMessagesPerBlock> messageFrames_{};
     std::array<ReceivedValue, kMaxReportedPerBlock> received_{};
     std::array<ReportedValue, kMaxReportedPerBlock> reported_{};
     std::size_t reportedCount_ = 0;

@@ -79,6 +79,7 @@ bool WaitingQueue::seal(std::size_t index) noexcept {
 void WaitingQueue::append(std::size_t index) noexcept {
     const auto at = static_cast<std::int32_t>(index);
     places_[index].next = -1;
+    places_[index].previous = tail_;
     if (tail_ >= 0) {
         places_[static_cast<std::size_t>(tail_)].next = at;
     } else {
@@ -88,16 +89,17 @@ void WaitingQueue::append(std::size_t index) noexcept {
     ++placesWaiting_;
 }
 
-void WaitingQueue::leave(std::size_t index, std::int32_t previous) noexcept {
+void WaitingQueue::leave(std::size_t index) noexcept {
     Place& place = places_[index];
-    const auto at = static_cast<std::int32_t>(index);
-    if (previous >= 0) {
-        places_[static_cast<std::size_t>(previous)].next = place.next;
+    if (place.previous >= 0) {
+        places_[static_cast<std::size_t>(place.previous)].next = place.next;
     } else {
         head_ = place.next;
     }
-    if (tail_ == at) {
-        tail_ = previous;
+    if (place.next >= 0) {
+        places_[static_cast<std::size_t>(place.next)].previous = place.previous;
+    } else {
+        tail_ = place.previous;
     }
     --placesWaiting_;
     const std::uint8_t flags = place.flags;

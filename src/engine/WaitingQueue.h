@@ -27,6 +27,9 @@ namespace halyard::engine {
 // (send even when the instrument already holds the value); the queue keeps both with the value
 // and merges force flags where values merge.
 //
+// A bulk packet takes the values of several places at once, out of their order (`waitingFor`,
+// `take`): the places form a list linked both ways, so any one leaves at once.
+//
 // Not shared between threads: the owner guards it (the delivery's lock).
 class WaitingQueue {
 public:
@@ -64,6 +67,21 @@ public:
     [[nodiscard]] bool holds(std::size_t index) const noexcept {
         return (places_[index].flags & kWaiting) != 0;
     }
+    // Writes into `out` the value of parameter `index`'s place and answers true when the place
+    // waits for `base` and may leave now: no value sealed out of it still waits.
+    [[nodiscard]] bool waitingFor(std::size_t index, std::uint32_t base,
+                                  Value& out) const noexcept {
+        const Place& place = places_[index];
+        if ((place.flags & kWaiting) == 0 || place.base != base || place.sealedPending > 0) {
+            return false;
+        }
+        out = valueOf(index);
+        return true;
+    }
+    // The place of `index` (which holds one) left with another place's value: it leaves the
+    // list, and its follow-up, if any, takes a new place. Not for the value being offered: its
+    // offer answers Gone instead.
+    void take(std::size_t index) noexcept { leave(index); }
     [[nodiscard]] bool empty() const noexcept { return placesWaiting_ == 0 && sealedCount_ == 0; }
     // Places and sealed values still waiting.
     [[nodiscard]] std::size_t count() const noexcept;
@@ -77,6 +95,7 @@ private:
         std::uint32_t followBase = 0;
         std::uint32_t followStamp = 0;
         std::int32_t next = -1;          // the next place, in the order they began to wait
+        std::int32_t previous = -1;      // the one before
         std::uint16_t sealedPending = 0; // values sealed out of this place that still wait
         std::uint8_t flags = 0;
     };
@@ -98,7 +117,7 @@ private:
     // Seals the value of `index`'s place; false when the ring is full.
     bool seal(std::size_t index) noexcept;
     // The place of `index` left: it leaves the list, and its follow-up, if any, takes a new place.
-    void leave(std::size_t index, std::int32_t previous) noexcept;
+    void leave(std::size_t index) noexcept;
     void dropSealedHead() noexcept;
     [[nodiscard]] Value valueOf(std::size_t index) const noexcept {
         const Place& place = places_[index];
@@ -138,20 +157,19 @@ template <class Offer> void WaitingQueue::offer(std::size_t limit, Offer&& offer
     }
     dropSealedHead();
 
-    std::int32_t previous = -1;
     std::int32_t current = head_;
     for (std::size_t examined = 0; current >= 0 && !stop && examined < limit; ++examined) {
         const auto index = static_cast<std::size_t>(current);
-        const std::int32_t next = places_[index].next;
         // A value sealed out of this place is older and leaves first.
         const Verdict verdict =
             places_[index].sealedPending > 0 ? Verdict::Kept : offer(valueOf(index));
-        if (verdict == Verdict::Kept) {
-            previous = current;
-        } else if (verdict == Verdict::Stop) {
+        // Read after the offer, which may have taken other places (a packet's), the next one
+        // among them.
+        const std::int32_t next = places_[index].next;
+        if (verdict == Verdict::Stop) {
             stop = true;
-        } else {
-            leave(index, previous);
+        } else if (verdict == Verdict::Gone) {
+            leave(index);
         }
         current = next;
     }

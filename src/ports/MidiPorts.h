@@ -11,13 +11,42 @@
 namespace halyard::ports {
 
 enum class OpenStatus {
-    Open,       // the port is connected and carries what is sent
-    NoSuchPort, // no port's name matches
-    Busy,       // the port exists but another program holds it
-    Error,      // the MIDI system refused or did not answer
+    Open,         // the port is connected and carries what is sent
+    NoSuchPort,   // no port's name matches
+    Busy,         // the port exists but another program holds it
+    Error,        // the MIDI system refused or did not answer
+    NoMidiSystem, // no MIDI system runs on this machine (see MidiPorts::missing)
 };
 
 [[nodiscard]] const char* describe(OpenStatus status) noexcept;
+
+class MidiPorts;
+
+// What a user reads when the port `wanted` could not be opened as `direction` ("output" or
+// "input"), in words one can act on: that there is no MIDI system and what is missing, that no
+// port of that name exists and which ones do, or that another program holds it. For tools and
+// logs: it lists the ports, so never on the audio thread. Throws only for want of memory.
+[[nodiscard]] std::string openFailure(std::string_view direction, std::string_view wanted,
+                                      OpenStatus status, MidiPorts& midi);
+
+// Messages an output takes on its own schedule (see MidiOutput::drive): the oldest first, each
+// taken once the output has sent it whole. [port thread] Called from the output's one thread.
+class MessageFeed {
+public:
+    MessageFeed() = default;
+    virtual ~MessageFeed() = default;
+    MessageFeed(const MessageFeed&) = delete;
+    MessageFeed& operator=(const MessageFeed&) = delete;
+    MessageFeed(MessageFeed&&) = delete;
+    MessageFeed& operator=(MessageFeed&&) = delete;
+
+    // The oldest message; empty when none waits.
+    [[nodiscard]] virtual std::span<const std::uint8_t> front() noexcept = 0;
+    // The oldest message has left.
+    virtual void pop() noexcept = 0;
+    // Whether the link has no byte limit (USB) rather than a DIN cable's.
+    [[nodiscard]] virtual bool unlimited() const noexcept = 0;
+};
 
 // An open output port; closing is destruction.
 class MidiOutput {
@@ -35,6 +64,14 @@ public:
     virtual bool send(std::span<const std::uint8_t> message) noexcept = 0;
     // [any thread, immutable] The full name of the port it is connected to.
     [[nodiscard]] virtual const std::string& name() const noexcept = 0;
+
+    // [port thread] An output with a real-time cycle of its own (JACK) takes the messages of
+    // `feed` itself, in order, paced to the link (ports::LinkPacer) on its own time, each only
+    // once its cycle has room for the whole of it: a late cycle delays messages and loses none.
+    // Answers false when it does not (the caller then sends with `send`). `drive(nullptr)` stops
+    // taking them; once it returns, the feed is not touched again. The feed must outlive the
+    // drive.
+    virtual bool drive(MessageFeed* feed) noexcept { return feed == nullptr; }
 };
 
 // An open input port. It calls its handler until it is destroyed; once the destructor returns,
@@ -76,6 +113,10 @@ public:
     MidiPorts(MidiPorts&&) = delete;
     MidiPorts& operator=(MidiPorts&&) = delete;
 
+    // What a user must start or install when no MIDI system answers ("no JACK server is
+    // running, and there is no ALSA sequencer"); null when one does.
+    [[nodiscard]] virtual const char* missing() const noexcept { return nullptr; }
+
     // The names of the ports one can send to, and receive from; empty when there are none or
     // the MIDI system does not answer.
     [[nodiscard]] virtual std::vector<std::string> outputs() noexcept = 0;
@@ -85,8 +126,11 @@ public:
     virtual Opened<MidiInput> openInput(std::string_view name, MessageHandler handler) noexcept = 0;
 };
 
-// This machine's MIDI system: RtMidi (JACK, else the ALSA sequencer) on Linux, WinMM on Windows.
-// Null only when memory ran out; without a MIDI system it lists nothing and opens nothing.
+// This machine's MIDI system: JACK, else the ALSA sequencer on Linux (through RtMidi, with JACK's
+// outputs our own); WinMM on Windows. Null only when memory ran out; without a MIDI system it
+// lists nothing, opens nothing (NoMidiSystem) and says what is missing. The libraries' own
+// complaints (JACK's and ALSA's error messages) are kept off the process's output while it asks
+// them: what is missing is said here, in words a user can act on.
 std::unique_ptr<MidiPorts> openSystemPorts() noexcept;
 
 } // namespace halyard::ports

@@ -31,12 +31,12 @@ std::size_t sendPaced(MidiOutput& port, std::span<const std::vector<std::uint8_t
     for (const std::vector<std::uint8_t>& message : messages) {
         const std::int64_t firstRefusal = clock.now();
         for (;;) {
-            const double wait = budget.wait(message.size());
+            const double wait = budget.wait(message);
             if (wait > 0.0) {
                 pause(wait);
                 continue;
             }
-            if (budget.trySend(message.size(), [&] { return port.send(message); })) {
+            if (budget.trySend(message, [&] { return port.send(message); })) {
                 break;
             }
             if (static_cast<double>(clock.now() - firstRefusal) / frequency >= stallSeconds) {
@@ -50,6 +50,22 @@ std::size_t sendPaced(MidiOutput& port, std::span<const std::vector<std::uint8_t
         }
     }
     return sent;
+}
+
+double sendSeconds(std::span<const std::vector<std::uint8_t>> messages,
+                   PortSender::Link link) noexcept {
+    LinkPacer pacer;
+    pacer.setUnlimited(link == PortSender::Link::Usb);
+    double at = 0.0;
+    double end = 0.0;
+    for (const std::vector<std::uint8_t>& message : messages) {
+        const bool packet = protocol::isBulkPacket(message);
+        at = pacer.earliest(at, message.size(), packet);
+        pacer.spend(at, message.size(), packet);
+        const double finished = at + pacer.cableSeconds(message.size());
+        end = finished > end ? finished : end;
+    }
+    return end;
 }
 
 double linkSeconds(std::size_t bytes, PortSender::Link link) noexcept {

@@ -1,7 +1,5 @@
 #include "ports/PortSender.h"
 
-#include "ports/MidiPorts.h"
-
 #include <new>
 
 namespace halyard::ports {
@@ -23,14 +21,24 @@ PortSender::PortSender(MidiOutput& port, const platform::TickClock& clock, Link 
 std::unique_ptr<PortSender> PortSender::start(MidiOutput& port, const platform::TickClock& clock,
                                               Link link) noexcept {
     std::unique_ptr<PortSender> sender(new (std::nothrow) PortSender(port, clock, link));
-    if (!sender || !sender->wake_.valid() ||
-        !sender->thread_.start(&PortSender::run, sender.get())) {
+    if (!sender) {
+        return nullptr;
+    }
+    if (port.drive(sender.get())) {
+        sender->driven_ = true;
+        return sender;
+    }
+    if (!sender->wake_.valid() || !sender->thread_.start(&PortSender::run, sender.get())) {
         return nullptr;
     }
     return sender;
 }
 
 PortSender::~PortSender() {
+    if (driven_) {
+        port_.drive(nullptr); // returns once the port's cycle no longer reads the ring
+        return;
+    }
     stopping_.store(true, std::memory_order_release);
     wake_.signal();
     thread_.join();
@@ -43,8 +51,20 @@ bool PortSender::tryPush(const protocol::OutgoingMessage& message) noexcept {
     if (!queue_.tryPush(message)) {
         return false;
     }
-    wake_.signal();
+    if (!driven_) {
+        wake_.signal();
+    }
     return true;
+}
+
+std::span<const std::uint8_t> PortSender::front() noexcept {
+    const protocol::OutgoingMessage* oldest = queue_.front();
+    return oldest != nullptr ? oldest->bytes() : std::span<const std::uint8_t>();
+}
+
+void PortSender::pop() noexcept {
+    queue_.pop();
+    sent_.fetch_add(1, std::memory_order_release);
 }
 
 void PortSender::run(void* self) noexcept {
@@ -67,15 +87,14 @@ void PortSender::loop() noexcept {
 
 double PortSender::trySendOldest(const protocol::OutgoingMessage& message) noexcept {
     budget_.setUnlimited(usb_.load(std::memory_order_relaxed));
-    const double wait = budget_.wait(message.size());
+    const double wait = budget_.wait(message.bytes());
     if (wait > 0.0) {
         return wait;
     }
-    if (!budget_.trySend(message.size(), [&] { return port_.send(message.bytes()); })) {
+    if (!budget_.trySend(message.bytes(), [&] { return port_.send(message.bytes()); })) {
         return kRefusedWaitSeconds;
     }
-    queue_.pop();
-    sent_.fetch_add(1, std::memory_order_release);
+    pop();
     return 0.0;
 }
 

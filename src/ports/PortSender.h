@@ -4,40 +4,44 @@
 #include "platform/Thread.h"
 #include "platform/TickClock.h"
 #include "ports/LinkBudget.h"
+#include "ports/MidiPorts.h"
 #include "ports/SpscQueue.h"
 #include "protocol/OutgoingMessage.h"
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <span>
 
 namespace halyard::ports {
 
-class MidiOutput;
-
 // Carries complete messages from the audio thread to an output port. The audio thread copies a
-// message into a fixed lock-free ring (`tryPush`: no allocation, no lock, never waits); a sender
-// thread of its own takes them out in order and hands each to the port, spaced to the link's
-// byte rate (a 5-pin DIN cable) or unspaced (USB). A message leaves the ring only once the port
-// has taken it, so a port that stalls or refuses loses nothing: the ring fills and `tryPush`
-// answers false, and the caller holds its message back.
+// message into a fixed lock-free ring (`tryPush`: no allocation, no lock, never waits); they
+// leave it in order, paced to the link (LinkPacer: a 5-pin DIN cable's byte rate or none on USB,
+// and the spacing of bulk packets on both). A message leaves the ring only once the port has
+// taken it, so a port that stalls or refuses loses nothing: the ring fills and `tryPush` answers
+// false, and the caller holds its message back.
 //
-// The sender thread sleeps on an event while the ring is empty and while the link is busy. The
-// clock is injected (a manual clock in tests); it must run at wall-clock speed for the waits to
-// match it. Destruction stops the thread after the message in hand (so it waits for a port that
-// is still taking one); what still waits in the ring then is not sent.
-class PortSender {
+// Who takes them out depends on the port. A port with a real-time cycle of its own (JACK) drives
+// the ring itself (MidiOutput::drive): its cycle takes what fits and paces on its own time, and
+// no thread of ours runs. Any other port gets a sender thread of its own that hands each message
+// to the port on the clock's time; it sleeps on an event while the ring is empty and while the
+// link is busy. The clock is injected (a manual clock in tests); it must run at wall-clock speed
+// for the waits to match it. Destruction stops the thread after the message in hand (so it waits
+// for a port that is still taking one), or lets the driving port go; what still waits in the
+// ring then is not sent.
+class PortSender final : private MessageFeed {
 public:
     static constexpr std::uint32_t kCapacity = 1023;
 
     enum class Link { Din, Usb };
 
-    // Starts the sender thread; null when it could not be started. `port` and `clock` must
-    // outlive the sender.
+    // Starts the sender; null when it could not be started. `port` and `clock` must outlive the
+    // sender.
     static std::unique_ptr<PortSender> start(MidiOutput& port, const platform::TickClock& clock,
                                              Link link) noexcept;
 
-    ~PortSender();
+    ~PortSender() override;
     PortSender(const PortSender&) = delete;
     PortSender& operator=(const PortSender&) = delete;
     PortSender(PortSender&&) = delete;
@@ -52,16 +56,27 @@ public:
     // [any thread] Paces the messages still to come to a DIN cable, or not at all (USB).
     void setLink(Link link) noexcept {
         usb_.store(link == Link::Usb, std::memory_order_relaxed);
-        wake_.signal();
+        if (!driven_) {
+            wake_.signal();
+        }
     }
 
     // [any thread] How many messages the port has taken so far.
     [[nodiscard]] std::uint64_t sent() const noexcept {
         return sent_.load(std::memory_order_acquire);
     }
+    // [any thread] Whether the port takes the messages itself (no sender thread runs).
+    [[nodiscard]] bool drivenByPort() const noexcept { return driven_; }
 
 private:
     PortSender(MidiOutput& port, const platform::TickClock& clock, Link link) noexcept;
+
+    // [port thread] The ring as the driving port reads it.
+    std::span<const std::uint8_t> front() noexcept override;
+    void pop() noexcept override;
+    [[nodiscard]] bool unlimited() const noexcept override {
+        return usb_.load(std::memory_order_relaxed);
+    }
 
     // [port thread]
     static void run(void* self) noexcept;
@@ -76,6 +91,7 @@ private:
     std::atomic<std::uint64_t> sent_{0};
     std::atomic<bool> stopping_{false};
     std::atomic<bool> usb_{false};
+    bool driven_ = false; // set before the sender is handed out, then only read
     platform::Event wake_;
     platform::Thread thread_; // last: it starts after, and is joined before, everything above
 };

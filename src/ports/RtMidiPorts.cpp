@@ -1,9 +1,13 @@
-// The Linux MIDI system through RtMidi: JACK when a JACK server runs, else the ALSA sequencer.
+// The Linux MIDI system: JACK when a JACK server runs, else the ALSA sequencer. RtMidi lists the
+// ports and carries the inputs and ALSA's outputs; a JACK output is a client of our own
+// (JackOutput), whose cycle writes only what fits.
 #if !defined(_WIN32)
 
+#include "ports/JackOutput.h"
 #include "ports/MidiPorts.h"
 #include "ports/Opening.h"
 #include "ports/PortName.h"
+#include "ports/QuietLibraries.h"
 
 #include <RtMidi.h>
 #include <jack/jack.h>
@@ -74,18 +78,6 @@ public:
 
     [[nodiscard]] bool serverAnswers() const noexcept { return client_ != nullptr; }
 
-    // The bytes a port may be handed per second without overflowing JACK's MIDI buffer, and per
-    // burst. RtMidi copies what it is sent into a ring its process callback empties into the
-    // port's buffer once per cycle, and drops, unreported, what that buffer cannot hold (it is as
-    // large as an audio buffer of the period). A quarter of it per period leaves room for the
-    // events' own headers and for a late cycle that flushes two periods at once.
-    [[nodiscard]] std::pair<double, double> safeRate() const noexcept {
-        const double frames = jack_get_buffer_size(client_);
-        const double rate = jack_get_sample_rate(client_);
-        const double perCycle = frames * static_cast<double>(sizeof(float)) / 4.0;
-        return {rate > 0.0 && frames > 0.0 ? perCycle * rate / frames : 0.0, perCycle};
-    }
-
     // Whether the port `target` has a live connection to our port named `ours`.
     [[nodiscard]] bool connected(const std::string& target, const std::string& ours) const {
         jack_port_t* port = jack_port_by_name(client_, target.c_str());
@@ -128,6 +120,7 @@ private:
     jack_client_t* client_ = nullptr;
 };
 
+// An output of the ALSA sequencer, through RtMidi.
 class RtOutput final : public MidiOutput {
 public:
     explicit RtOutput(RtMidi::Api api) : midi_(api, kClientName) {
@@ -140,28 +133,13 @@ public:
     RtOutput& operator=(RtOutput&&) = delete;
 
     bool send(std::span<const std::uint8_t> message) noexcept override {
-        if (!throttleAdmits(message.size())) {
-            return false; // JACK's buffer might not hold it this cycle: try again shortly
-        }
         failed_.store(false, std::memory_order_relaxed);
         try {
             midi_.sendMessage(message.data(), message.size());
         } catch (const std::exception&) {
             return false;
         }
-        if (failed_.load(std::memory_order_relaxed)) {
-            return false;
-        }
-        credit_ -= static_cast<double>(message.size());
-        return true;
-    }
-
-    // On JACK: never hand RtMidi more bytes than a cycle carries (see JackWatch::safeRate).
-    void throttle(std::pair<double, double> rateAndBurst) noexcept {
-        bytesPerSecond_ = rateAndBurst.first;
-        burst_ = rateAndBurst.second;
-        credit_ = burst_;
-        lastRefill_ = std::chrono::steady_clock::now();
+        return !failed_.load(std::memory_order_relaxed);
     }
     [[nodiscard]] const std::string& name() const noexcept override { return name_; }
 
@@ -170,24 +148,8 @@ public:
     void setName(std::string name) noexcept { name_ = std::move(name); }
 
 private:
-    // [port thread] A message larger than a whole burst waits for a full credit, then goes.
-    bool throttleAdmits(std::size_t bytes) noexcept {
-        if (bytesPerSecond_ <= 0.0) {
-            return true;
-        }
-        const auto now = std::chrono::steady_clock::now();
-        const double seconds = std::chrono::duration<double>(now - lastRefill_).count();
-        lastRefill_ = now;
-        credit_ = std::min(burst_, credit_ + seconds * bytesPerSecond_);
-        return credit_ >= std::min(static_cast<double>(bytes), burst_);
-    }
-
     std::atomic<bool> failed_{false};
     std::string name_;
-    double bytesPerSecond_ = 0.0; // 0: no throttle
-    double burst_ = 0.0;
-    double credit_ = 0.0;
-    std::chrono::steady_clock::time_point lastRefill_{};
     RtMidiOut midi_;
 };
 
@@ -255,18 +217,33 @@ OpenStatus openPort(Port& port, std::string_view wanted, const char* direction,
 class RtMidiPorts final : public MidiPorts {
 public:
     RtMidiPorts() noexcept {
-        if (watch_.serverAnswers()) {
+        const QuietLibraries quiet;
+        watch_.reset(new (std::nothrow) JackWatch());
+        if (watch_ != nullptr && watch_->serverAnswers()) {
             api_ = RtMidi::UNIX_JACK;
             return;
         }
-        // Without a sequencer (no /dev/snd) RtMidi's ALSA constructor throws: then there is no
-        // MIDI system, and every open answers Error.
-        try {
-            const RtMidiOut probe(RtMidi::LINUX_ALSA, kClientName);
+        // Without a sequencer (no /dev/snd) there is no MIDI system, and every open answers
+        // NoMidiSystem. Asked of ALSA itself: RtMidi would print its complaint before it throws.
+        snd_seq_t* sequencer = nullptr;
+        if (snd_seq_open(&sequencer, "default", SND_SEQ_OPEN_DUPLEX, 0) >= 0) {
+            snd_seq_close(sequencer);
             api_ = RtMidi::LINUX_ALSA;
-        } catch (const std::exception&) {
-            api_ = RtMidi::UNSPECIFIED;
         }
+    }
+    ~RtMidiPorts() override {
+        const QuietLibraries quiet;
+        watch_.reset();
+    }
+    RtMidiPorts(const RtMidiPorts&) = delete;
+    RtMidiPorts& operator=(const RtMidiPorts&) = delete;
+    RtMidiPorts(RtMidiPorts&&) = delete;
+    RtMidiPorts& operator=(RtMidiPorts&&) = delete;
+
+    [[nodiscard]] const char* missing() const noexcept override {
+        return api_ == RtMidi::UNSPECIFIED
+                   ? "no JACK server is running, and there is no ALSA sequencer (/dev/snd/seq)"
+                   : nullptr;
     }
 
     std::vector<std::string> outputs() noexcept override { return list<RtMidiOut>(); }
@@ -274,22 +251,36 @@ public:
 
     Opened<MidiOutput> openOutput(std::string_view name) noexcept override {
         if (api_ == RtMidi::UNSPECIFIED) {
-            return {};
+            return {OpenStatus::NoMidiSystem, nullptr};
+        }
+        const QuietLibraries quiet;
+        if (api_ == RtMidi::UNIX_JACK) {
+            return openCatching<MidiOutput>(
+                [&]() -> std::pair<OpenStatus, std::unique_ptr<MidiOutput>> {
+                    const std::vector<std::string> names = list<RtMidiOut>();
+                    const std::optional<std::size_t> index = findPort(names, name);
+                    if (!index) {
+                        return {OpenStatus::NoSuchPort, nullptr};
+                    }
+                    auto [status, port] = JackOutput::open(names[*index], uniquePortName("out"));
+                    return {status, std::move(port)};
+                });
         }
         return openCatching<MidiOutput>([&] {
             auto port = std::make_unique<RtOutput>(api_);
-            const OpenStatus status = openPort(*port, name, "out", watch());
-            if (watch() != nullptr) {
-                port->throttle(watch()->safeRate());
-            }
+            const OpenStatus status = openPort(*port, name, "out", nullptr);
             return std::pair{status, std::move(port)};
         });
     }
 
     Opened<MidiInput> openInput(std::string_view name, MessageHandler handler) noexcept override {
-        if (api_ == RtMidi::UNSPECIFIED || !handler) {
+        if (api_ == RtMidi::UNSPECIFIED) {
+            return {OpenStatus::NoMidiSystem, nullptr};
+        }
+        if (!handler) {
             return {};
         }
+        const QuietLibraries quiet;
         return openCatching<MidiInput>([&] {
             auto port = std::make_unique<RtInput>(api_, std::move(handler));
             const OpenStatus status = openPort(*port, name, "in", watch());
@@ -302,6 +293,7 @@ private:
         if (api_ == RtMidi::UNSPECIFIED) {
             return {};
         }
+        const QuietLibraries quiet;
         try {
             std::atomic<bool> failed{false};
             Midi midi(api_, kClientName);
@@ -313,10 +305,10 @@ private:
     }
 
     [[nodiscard]] const JackWatch* watch() const noexcept {
-        return api_ == RtMidi::UNIX_JACK ? &watch_ : nullptr;
+        return api_ == RtMidi::UNIX_JACK ? watch_.get() : nullptr;
     }
 
-    JackWatch watch_;
+    std::unique_ptr<JackWatch> watch_;
     RtMidi::Api api_ = RtMidi::UNSPECIFIED;
 };
 

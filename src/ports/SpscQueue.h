@@ -55,6 +55,20 @@ public:
         return &slots_[read];
     }
 
+    // [any thread, the one consumer] How many values wait to be read (more may arrive meanwhile).
+    [[nodiscard]] std::uint32_t waiting() const noexcept {
+        const std::uint32_t read = read_.load(std::memory_order_relaxed);
+        return (write_.load(std::memory_order_acquire) - read) & kMask;
+    }
+    // [any thread, the one consumer] The value `k` places after the oldest, or null when fewer
+    // wait. Like `front`, it stays in the queue until popped.
+    [[nodiscard]] const T* peek(std::uint32_t k) const noexcept {
+        if (k >= waiting()) {
+            return nullptr;
+        }
+        return &slots_[(read_.load(std::memory_order_relaxed) + k) & kMask];
+    }
+
     // [any thread, the one consumer] Hands the oldest slot back; only after `front` answered a
     // value.
     void pop() noexcept {

@@ -89,7 +89,8 @@ public:
     explicit WinMmOutput(std::string name) : name_(std::move(name)) {}
     ~WinMmOutput() override {
         if (handle_ != nullptr) {
-            midiOutReset(handle_);
+            midiOutReset(handle_); // hands back a header the driver still holds
+            release();
             midiOutClose(handle_);
         }
         if (done_ != nullptr) {
@@ -111,6 +112,8 @@ public:
             midiOutOpen(&handle_, device, reinterpret_cast<DWORD_PTR>(done_), 0, CALLBACK_EVENT));
     }
 
+    // Every call's result is checked: a message the driver refuses (busy, not ready, a header
+    // it would not prepare) answers false, and the caller keeps it for a later try.
     bool send(std::span<const std::uint8_t> message) noexcept override {
         if (message.empty()) {
             return true;
@@ -130,37 +133,67 @@ public:
 
 private:
     // Hands the driver a prepared header over a copy of the bytes (it wants a writable buffer)
-    // and waits until it is done with them; the header and buffer are ours again only then.
+    // and waits until it is done with them. The header and buffer are members: should the
+    // driver not give them back, they stay valid for it, and no new message uses them before
+    // it has.
     bool sendLong(std::span<const std::uint8_t> message) noexcept {
+        if (!release()) {
+            return false; // the driver still holds the last one
+        }
         try {
             buffer_.assign(message.begin(), message.end());
         } catch (const std::exception&) {
             return false;
         }
-        MIDIHDR header{};
-        header.lpData = reinterpret_cast<LPSTR>(buffer_.data());
-        header.dwBufferLength = static_cast<DWORD>(buffer_.size());
-        header.dwBytesRecorded = header.dwBufferLength;
-        if (midiOutPrepareHeader(handle_, &header, sizeof header) != MMSYSERR_NOERROR) {
+        header_ = MIDIHDR{};
+        header_.lpData = reinterpret_cast<LPSTR>(buffer_.data());
+        header_.dwBufferLength = static_cast<DWORD>(buffer_.size());
+        header_.dwBytesRecorded = header_.dwBufferLength;
+        if (midiOutPrepareHeader(handle_, &header_, sizeof header_) != MMSYSERR_NOERROR) {
             return false;
         }
-        const bool sent = midiOutLongMsg(handle_, &header, sizeof header) == MMSYSERR_NOERROR;
-        if (sent) {
-            while ((header.dwFlags & MHDR_DONE) == 0) {
-                WaitForSingleObject(done_, kDonePollMilliseconds);
-            }
+        prepared_ = true;
+        if (midiOutLongMsg(handle_, &header_, sizeof header_) != MMSYSERR_NOERROR) {
+            release();
+            return false;
         }
-        midiOutUnprepareHeader(handle_, &header, sizeof header);
-        return sent;
+        // A driver that stops (a device pulled out) never marks it done: after a few times the
+        // message's own cable time, it is made to hand the header back, and the message counts
+        // as not sent.
+        const auto cableMilliseconds = static_cast<DWORD>(buffer_.size() * 1000 / 3125);
+        const DWORD patience = kLeastPatienceMilliseconds + 4 * cableMilliseconds;
+        const DWORD start = GetTickCount();
+        bool done = (header_.dwFlags & MHDR_DONE) != 0;
+        while (!done && GetTickCount() - start < patience) {
+            WaitForSingleObject(done_, kDonePollMilliseconds);
+            done = (header_.dwFlags & MHDR_DONE) != 0;
+        }
+        if (!done) {
+            midiOutReset(handle_);
+        }
+        release();
+        return done;
+    }
+
+    // Takes the header back from the driver; false while the driver still holds it.
+    bool release() noexcept {
+        if (prepared_ &&
+            midiOutUnprepareHeader(handle_, &header_, sizeof header_) == MMSYSERR_NOERROR) {
+            prepared_ = false;
+        }
+        return !prepared_;
     }
 
     // The event may have been taken by an earlier message's signal: look at the flag again now
     // and then rather than trusting one wake-up.
     static constexpr DWORD kDonePollMilliseconds = 50;
+    static constexpr DWORD kLeastPatienceMilliseconds = 2000;
 
     std::string name_;
     HMIDIOUT handle_ = nullptr;
     HANDLE done_ = nullptr;
+    MIDIHDR header_{};                 // [port thread]
+    bool prepared_ = false;            // [port thread] the driver may hold `header_`
     std::vector<std::uint8_t> buffer_; // [port thread]
 };
 

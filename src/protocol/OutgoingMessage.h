@@ -7,12 +7,13 @@
 
 namespace halyard::protocol {
 
-// One complete MIDI message, its bytes held inline. A DT1 message of this instrument is at most
-// 20 bytes (12 of framing and up to 8 data bytes), so a message never needs the heap and a ring
-// slot can hold one in place.
+// One complete MIDI message, its bytes held inline, so a message never needs the heap and a ring
+// slot can hold one in place. A DT1 message of one parameter is at most 20 bytes (12 of framing
+// and up to 8 data bytes); a bulk packet that carries many is at most 255 bytes, F0 to F7
+// included, since some hosts refuse MIDI events of 256 bytes or more.
 class OutgoingMessage {
 public:
-    static constexpr std::size_t kCapacity = 20;
+    static constexpr std::size_t kCapacity = 255;
 
     [[nodiscard]] const std::uint8_t* data() const noexcept { return bytes_.data(); }
     [[nodiscard]] std::size_t size() const noexcept { return length_; }

@@ -69,6 +69,15 @@ private:
 
 // The largest data field a DT1 message of an OutgoingMessage can carry.
 inline constexpr std::size_t kMaxDataBytes = OutgoingMessage::kCapacity - 12;
+// The longest message of one parameter: 12 bytes of framing and up to 8 data bytes.
+inline constexpr std::size_t kLongestParameterMessage = 20;
+
+// Whether `message` is a bulk packet: a system-exclusive message longer than any one parameter's,
+// so a data set that carries several parameters (or a dump's packet). The link spaces these
+// apart (ports::LinkPacer); the delivery only builds packets longer than this.
+[[nodiscard]] constexpr bool isBulkPacket(std::span<const std::uint8_t> message) noexcept {
+    return message.size() > kLongestParameterMessage && message[0] == kSysExStart;
+}
 
 // Writes into `out` the DT1 message of the parameter's current value at its address + `offset`
 // (a plain 32-bit sum). Answers the message length, or -1 (leaving `out` empty) when the

@@ -152,9 +152,10 @@ struct ToolRun {
     std::string output; // stdout and stderr together
 };
 
-// Runs halyard-sysex with `arguments` (each passed as one word) and waits for it to exit.
-ToolRun runTool(const std::vector<std::string>& arguments) {
-    std::string command = "'" HALYARD_SYSEX_TOOL "'";
+// Runs halyard-sysex with `arguments` (each passed as one word), and `environment` before it
+// ("NAME=value ..."), and waits for it to exit.
+ToolRun runTool(const std::vector<std::string>& arguments, const std::string& environment = "") {
+    std::string command = environment + " '" HALYARD_SYSEX_TOOL "'";
     for (const std::string& argument : arguments) {
         command += " '" + argument + "'";
     }
@@ -369,8 +370,11 @@ TEST_F(SysExToolTest, NothingOfABrokenFileIsSentAndUnknownPortsAreNamed) {
                static_cast<std::streamsize>(masterLevel.size()));
     const ToolRun nowhere = runTool({"send", good, "--port", "no-such-port-anywhere"});
     EXPECT_EQ(nowhere.status, 1);
-    EXPECT_NE(nowhere.output.find("no MIDI output matches \"no-such-port-anywhere\""),
+    EXPECT_NE(nowhere.output.find("no MIDI output matches \"no-such-port-anywhere\"; the "
+                                  "outputs are: "),
               std::string::npos)
+        << nowhere.output;
+    EXPECT_NE(nowhere.output.find("\"" + far.name() + ":receive\""), std::string::npos)
         << nowhere.output;
 
     const ToolRun listed = runTool({"ports"});
@@ -382,6 +386,34 @@ TEST_F(SysExToolTest, NothingOfABrokenFileIsSentAndUnknownPortsAreNamed) {
     EXPECT_LT(receive, inputs) << listed.output;
     EXPECT_LT(inputs, transmit) << listed.output;
     EXPECT_NE(transmit, std::string::npos) << listed.output;
+}
+
+// On a machine without a MIDI system (no JACK server of that name, no ALSA sequencer) the tool
+// says what is missing, once per command, and nothing of the libraries' own complaints.
+TEST_F(SysExToolTest, WithoutAMidiSystemTheToolSaysWhatIsMissingAndNothingElse) {
+    if (std::filesystem::exists("/dev/snd/seq")) {
+        GTEST_SKIP() << "this machine has an ALSA sequencer";
+    }
+    const std::string absent = "JACK_DEFAULT_SERVER=" + uniqueName("no-server");
+    const std::string missing = "halyard-sysex: no MIDI system: no JACK server is running, and "
+                                "there is no ALSA sequencer (/dev/snd/seq)\n";
+    const std::string dump = file("x.syx");
+    const std::vector<std::vector<std::string>> commands = {
+        {"ports"},
+        {"receive", "--port", "V-Synth", "-o", dump},
+        {"send", dump, "--port", "V-Synth"},
+    };
+    const std::vector<std::uint8_t> masterLevel = {0xF0, 0x41, 0x10, 0x00, 0x53, 0x12, 0x02,
+                                                   0x00, 0x00, 0x05, 0x7F, 0x7A, 0xF7};
+    std::ofstream(dump, std::ios::binary)
+        .write(reinterpret_cast<const char*>(masterLevel.data()),
+               static_cast<std::streamsize>(masterLevel.size()));
+    for (const std::vector<std::string>& command : commands) {
+        SCOPED_TRACE(command.front());
+        const ToolRun run = runTool(command, absent);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.output, missing);
+    }
 }
 
 } // namespace

@@ -67,6 +67,22 @@ public:
     }
 };
 
+class AbsentPorts final : public ports::MidiPorts {
+public:
+    [[nodiscard]] const char* missing() const noexcept override {
+        return "no MIDI server is running";
+    }
+    std::vector<std::string> outputs() noexcept override { return {}; }
+    std::vector<std::string> inputs() noexcept override { return {}; }
+    ports::Opened<ports::MidiOutput> openOutput(std::string_view /*name*/) noexcept override {
+        return {ports::OpenStatus::NoMidiSystem, nullptr};
+    }
+    ports::Opened<ports::MidiInput> openInput(std::string_view /*name*/,
+                                              ports::MessageHandler /*handler*/) noexcept override {
+        return {ports::OpenStatus::NoMidiSystem, nullptr};
+    }
+};
+
 } // namespace
 
 void useWire(FakeWire* wire) noexcept {
@@ -75,6 +91,10 @@ void useWire(FakeWire* wire) noexcept {
 
 std::unique_ptr<ports::MidiPorts> fakeSystem() noexcept {
     return std::make_unique<FakePorts>();
+}
+
+std::unique_ptr<ports::MidiPorts> absentSystem() noexcept {
+    return std::make_unique<AbsentPorts>();
 }
 
 } // namespace halyard::test

@@ -47,4 +47,7 @@ void useWire(FakeWire* wire) noexcept;
 // "busy" finds a port another program holds, any other name finds none.
 std::unique_ptr<ports::MidiPorts> fakeSystem() noexcept;
 
+// A machine without a MIDI system: it lists nothing, opens nothing and says what is missing.
+std::unique_ptr<ports::MidiPorts> absentSystem() noexcept;
+
 } // namespace halyard::test

@@ -35,9 +35,11 @@ struct PortRig {
         return text.data();
     }
     std::size_t block() { return engine->runBlock(512, true).messages.size(); }
-    void changeMany(std::size_t count) {
+    // Changes `count` patch parameters to `value`: every other one, so that each leaves as a
+    // message of its own rather than in a bulk packet.
+    void changeMany(std::size_t count, float value = 1.0F) {
         for (std::size_t i = 0; i < count; ++i) {
-            engine->setHostValue(device::kFirstPatchParameter + i, 1.0F);
+            engine->setHostValue(device::kFirstPatchParameter + 2 * i, value);
         }
     }
 
@@ -92,6 +94,20 @@ TEST(EnginePortsTest, TheSettingsChooseTheRoadAndMidiPortSaysWhich) {
     }
 }
 
+// On a machine without a MIDI system, "Int: MIDI Port" says so and the host's path carries the
+// messages.
+TEST(EnginePortsTest, WithoutAMidiSystemMidiPortSaysSo) {
+    platform::ManualClock clock{1'000'000, 10'000'000};
+    Engine engine(clock, &test::absentSystem);
+    engine.openPorts({"V-Synth", "V-Synth"});
+    ASSERT_TRUE(eventually([&] { return engine.ports().state() != DirectPorts::State::Opening; }));
+    std::array<char, 64> text{};
+    engine.device().parameter(device::kMidiPort).getDisplay(text.size(), text.data());
+    EXPECT_STREQ(text.data(), "No MIDI system");
+    engine.setHostValue(device::kFirstPatchParameter, 1.0F);
+    EXPECT_EQ(engine.runBlock(512, true).messages.size(), 1U);
+}
+
 // "Int: MIDI Link" moved after the port opened: the port's sender paces to what it says now.
 TEST(EnginePortsTest, TheSendersPaceFollowsMidiLinkChangedAfterThePortOpened) {
     constexpr std::size_t kMessages = 100;
@@ -128,9 +144,7 @@ TEST(EnginePortsTest, TheSendersPaceFollowsMidiLinkChangedAfterThePortOpened) {
         })) << "USB: no pace at all";
         rig.engine->setHostValue(device::kMidiLink, 0.0F);
         rig.block();
-        for (std::size_t i = 0; i < kMessages; ++i) {
-            rig.engine->setHostValue(device::kFirstPatchParameter + i, 0.0F);
-        }
+        rig.changeMany(kMessages, 0.0F);
         for (int b = 0; b < 20; ++b) {
             rig.block();
         }

@@ -4,6 +4,7 @@
 #include "params/ParameterValueBits.h"
 #include "unit/FakeHost.h"
 #include "unit/Hex.h"
+#include "unit/LinkCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -142,41 +143,27 @@ private:
     std::vector<float> buffer_;
 };
 
-// Bytes on the cable: a control change is three, though the host's event record carries four.
-std::size_t wireSize(const std::vector<std::uint8_t>& bytes) {
-    return bytes[0] == 0xB0 ? 3 : bytes.size();
-}
-
-// The largest number of bytes that left in any window of time beyond what the cable carried in
-// it: sum of bytes from message i to j minus rate * (t_j - t_i), maximised over i <= j.
-double largestExcess(const std::vector<Sent>& sent) {
-    double best = 0.0;
-    double bestStart = -1e300; // max over i of rate * t_i - bytes before i
-    double before = 0.0;
-    for (const Sent& message : sent) {
-        bestStart = std::max(bestStart, kDinBytesPerSecond * message.seconds - before);
-        before += static_cast<double>(wireSize(message.bytes));
-        const double excess = before - kDinBytesPerSecond * message.seconds + bestStart;
-        best = std::max(best, excess);
-    }
-    return best;
-}
-
 std::size_t totalBytes(const std::vector<Sent>& sent) {
     std::size_t bytes = 0;
     for (const Sent& message : sent) {
-        bytes += wireSize(message.bytes);
+        bytes += test::wireSize(message.bytes);
     }
     return bytes;
 }
 
-// The address a message writes: the DT1 address, or 0xB0 and the controller of a control change.
-std::uint32_t target(const std::vector<std::uint8_t>& bytes) {
+// The addresses a message writes: each data byte's of a DT1 (a bulk packet writes many), or 0xB0
+// and the controller of a control change.
+std::vector<std::uint32_t> targets(const std::vector<std::uint8_t>& bytes) {
     if (bytes[0] == 0xB0) {
-        return 0xB000U | bytes[1];
+        return {0xB000U | bytes[1]};
     }
-    return std::uint32_t{bytes[6]} << 24U | std::uint32_t{bytes[7]} << 16U |
-           std::uint32_t{bytes[8]} << 8U | bytes[9];
+    const std::uint32_t address = std::uint32_t{bytes[6]} << 24U | std::uint32_t{bytes[7]} << 16U |
+                                  std::uint32_t{bytes[8]} << 8U | bytes[9];
+    std::vector<std::uint32_t> written;
+    for (std::size_t i = 10; i + 2 < bytes.size(); ++i) {
+        written.push_back(device::advance7(address, static_cast<std::uint32_t>(i - 10)));
+    }
+    return written;
 }
 
 TEST(DeliveryTest, HeldBackControlChangesGetTheSameCareAsDataSets) {
@@ -201,7 +188,8 @@ TEST(DeliveryTest, HeldBackControlChangesGetTheSameCareAsDataSets) {
 TEST(DeliveryTest, AControlChangeWaitingBehindAFullBlockIsNotLost) {
     Rig rig;
     rig.set("Int: MIDI Link", 1.0F); // USB: only the 255 per block limit
-    for (std::int32_t i = 300; i < 600; ++i) {
+    // Every other parameter, so that each leaves alone rather than in a bulk packet.
+    for (std::int32_t i = 300; i < 900; i += 2) {
         rig.set(i, 1.0F);
     }
     rig.set("Int: Pad X", 1.0F);
@@ -255,23 +243,30 @@ TEST(DeliveryTest, SendAllAndARestoreReachTheInstrumentPacedToTheLink) {
             rig.set("Int: Send All", 0.0F); // moving back does nothing
         }
         const int blocks = rig.drain(480);
-        // Every parameter but the 14 performance controls (which only Send All skips).
-        const std::size_t expected = device::kFirstAppendedControl - 16;
-        EXPECT_EQ(rig.sent.size(), expected);
+        // Every parameter but the 14 performance controls (which only Send All skips) waits, so
+        // each run of the address map leaves as one bulk packet.
+        std::size_t packets = 0;
+        for (const Sent& message : rig.sent) {
+            packets += protocol::isBulkPacket(message.bytes) ? 1U : 0U;
+        }
+        EXPECT_EQ(packets, rig.sent.size()) << "nothing leaves alone";
+        EXPECT_GE(packets, 100U);
         for (std::int32_t i = 16; i < static_cast<std::int32_t>(device::kFirstAppendedControl);
              ++i) {
             const params::ParameterValueBits& parameter = rig.bits(i);
             const std::uint32_t base = parameter.hasFlag(params::kPatchRelative) ? 0x20000000U : 0;
             ASSERT_TRUE(rig.image.holds(parameter, parameter.intValue(), base)) << parameter.name();
         }
-        const double cable = static_cast<double>(totalBytes(rig.sent)) / kDinBytesPerSecond;
-        if (c.usb) {
-            EXPECT_EQ(blocks, static_cast<int>((expected + 254) / 255));
-        } else {
-            EXPECT_LE(largestExcess(rig.sent), 62.5 + 2 * 480 * kDinBytesPerSecond / 48000.0);
-            EXPECT_LE(rig.seconds(), cable * 1.02) << "as fast as the cable allows";
-            EXPECT_GE(rig.seconds(), cable * 0.98);
-        }
+        EXPECT_EQ(test::linkFault(rig.sent, c.usb), "");
+        // The cable's time and 20 ms after each packet but the last, and the block the last one
+        // leaves in.
+        const double cable =
+            (c.usb ? 0.0 : static_cast<double>(totalBytes(rig.sent)) / kDinBytesPerSecond) +
+            0.020 * (static_cast<double>(packets) - 1.0);
+        const double block = 480.0 / 48000.0;
+        EXPECT_LE(rig.seconds(), cable + block) << "as fast as the link allows";
+        EXPECT_GE(rig.seconds(), cable * 0.98);
+        EXPECT_GE(blocks, 1);
         rig.set("Int: Send All", 1.0F);
         EXPECT_GT(rig.effect.delivery().waiting(), 5000U) << "each move up sends all again";
     }
@@ -371,16 +366,15 @@ void runScenario(std::uint32_t seed, bool restore) {
     std::map<std::uint32_t, std::int64_t> lastSend;
     const std::int64_t interval = intervalMs * kTicksPerSecond / 1000;
     for (const Sent& message : rig.sent) {
-        const auto [it, first] = lastSend.try_emplace(target(message.bytes), message.ticks);
-        if (!first) {
-            EXPECT_GE(message.ticks - it->second, interval) << test::hex(message.bytes);
-            it->second = message.ticks;
+        for (const std::uint32_t address : targets(message.bytes)) {
+            const auto [it, first] = lastSend.try_emplace(address, message.ticks);
+            if (!first) {
+                EXPECT_GE(message.ticks - it->second, interval) << test::hex(message.bytes);
+                it->second = message.ticks;
+            }
         }
     }
-    if (!usb) {
-        const double block = quietFrames * kDinBytesPerSecond / sampleRate;
-        EXPECT_LE(largestExcess(rig.sent), 62.5 + 2 * block);
-    }
+    EXPECT_EQ(test::linkFault(rig.sent, usb), "");
 }
 
 TEST(DeliveryPropertyTest, TheInstrumentEndsWithEveryLastValueNeverFloodedNorTooOften) {

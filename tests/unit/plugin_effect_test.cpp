@@ -1,11 +1,13 @@
 #include "device/Indices.h"
 #include "device/RolandVSynthXT.h"
 #include "formats/vst2/Halyard.h"
+#include "support/VirtualInstrument.h"
 #include "unit/AllocationCounter.h"
 #include "unit/FakeHost.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -319,25 +321,39 @@ TEST_F(EffectTest, MessagesAreSpreadEvenlyOverTheBlock) {
 
 TEST_F(EffectTest, ARestoreOfEveryParameterReachesTheInstrumentInIndexOrder) {
     useUsb();
+    set("Int: Maximum Parameter Rate", 0.0F);
     // Every parameter is still unset, so each first change is sent: a host restoring a project.
     const auto count = static_cast<std::int32_t>(device::kFirstAppendedControl);
     for (std::int32_t i = 16; i < count; ++i) {
         effect.setParameter(i, 0.0F);
     }
-    std::vector<std::string> seen;
-    for (int b = 0; b < 30 && effect.delivery().waiting() > 0; ++b) {
-        const Lines lines = block();
-        EXPECT_LE(lines.size(), 255U) << "at most 255 per block";
-        seen.insert(seen.end(), lines.begin(), lines.end());
+    test::VirtualInstrument instrument;
+    std::vector<std::uint32_t> addresses;
+    for (int b = 0; b < 1000 && effect.delivery().waiting() > 0; ++b) {
+        EXPECT_LE(block().size(), 255U) << "at most 255 per block";
+        for (const test::SeenEvent& event : host.events) {
+            instrument.receive(event.bytes);
+            addresses.push_back(std::uint32_t{event.bytes[6]} << 24U |
+                                std::uint32_t{event.bytes[7]} << 16U |
+                                std::uint32_t{event.bytes[8]} << 8U | event.bytes[9]);
+        }
     }
     EXPECT_EQ(effect.delivery().waiting(), 0U);
-    EXPECT_EQ(seen.size(), static_cast<std::size_t>(count - 16)) << "none dropped";
-    EXPECT_EQ(seen.front(), "0: F0 41 10 00 53 12 01 00 00 00 00 7F F7") << "index order";
+    EXPECT_EQ(instrument.badMessages(), 0U);
+    EXPECT_TRUE(std::is_sorted(addresses.begin(), addresses.end())) << "index order";
+    ASSERT_FALSE(addresses.empty());
+    EXPECT_EQ(addresses.front(), 0x01000000U) << "the setup first";
+    for (std::int32_t i = 16; i < count; ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        EXPECT_EQ(instrument.valueOf(effect.device(), at, 0x10000000U),
+                  effect.device().bits(at).intValue())
+            << effect.device().parameter(at).name() << ": none dropped";
+    }
     // "PchCom: Patch Scale Tune for C#" at 0.0 (its minimum 28): two nibbles at the first
-    // temporary patch, the 256th message, which the ring of old dropped.
+    // temporary patch, the 256th value, which the ring of old dropped.
     EXPECT_EQ(effect.device().parameter(16 + 255).name(), "PchCom: Patch Scale Tune for C#");
-    EXPECT_EQ(seen[255].substr(seen[255].find(' ') + 1),
-              "F0 41 10 00 53 12 10 00 00 34 01 0C 2F F7");
+    EXPECT_EQ(instrument.byteAt(0x10000034U), 0x01U);
+    EXPECT_EQ(instrument.byteAt(0x10000035U), 0x0CU);
 }
 
 TEST_F(EffectTest, AudioPassesThroughUnchangedAlsoInPlace) {
@@ -456,6 +472,7 @@ TEST_F(EffectTest, HostPathsAllocateNothingAlsoWithAFullBacklog) {
     const std::int32_t pad = index("Int: Pad X");
     const auto count = static_cast<std::int32_t>(device::kFirstAppendedControl);
     std::size_t allocations = 0;
+    std::size_t before = 0;
     host.record = false;
     {
         const test::AllocationCounter counter;
@@ -470,12 +487,23 @@ TEST_F(EffectTest, HostPathsAllocateNothingAlsoWithAFullBacklog) {
         }
         effect.getParameterDisplay(tune, textBuffer.data());
         effect.processReplacing(channels.data(), channels.data(), 512);
+        // The restore leaves in bulk packets on USB ...
         set("Int: MIDI Link", 1.0F);
+        set("Int: Maximum Parameter Rate", 0.0F);
+        for (int b = 0; b < 1000 && effect.delivery().waiting() > 0; ++b) {
+            effect.processReplacing(channels.data(), channels.data(), 512);
+        }
+        // ... and a block full of single messages: parameters too far apart to share a packet.
+        for (std::int32_t i = 16; i < count; i += 20) {
+            effect.setParameter(i, 0.0F);
+        }
+        before = host.eventCount;
         effect.processReplacing(channels.data(), channels.data(), 512);
         allocations = counter.count();
     }
     EXPECT_EQ(allocations, 0U);
-    EXPECT_GT(host.eventCount, 255U) << "a paced block, then a full USB block";
+    EXPECT_EQ(effect.delivery().waiting(), 300U - 255U);
+    EXPECT_EQ(host.eventCount - before, 255U) << "a full block of single messages";
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "device/Indices.h"
 #include "formats/vst2/Halyard.h"
 #include "ports/MidiPorts.h"
+#include "support/VirtualInstrument.h"
 #include "unit/FakeHost.h"
 #include "unit/FakePorts.h"
 #include "unit/Hex.h"
@@ -85,14 +86,33 @@ TEST_F(PortsTest, AnOpenPortCarriesEveryMessageInOrderAndTheHostGetsNone) {
     EXPECT_EQ(sentCount(), 0U);
     EXPECT_GT(effect.delivery().waiting(), 0U) << "held back, not dropped";
     wire.stalled = false;
-    const auto expected = static_cast<std::size_t>(last - 16);
+    // Every value reaches the instrument behind the port, in bulk packets.
+    const auto allArrived = [&] {
+        if (effect.delivery().waiting() > 0) {
+            return false;
+        }
+        test::VirtualInstrument instrument;
+        const std::lock_guard<std::mutex> guard(wire.mutex);
+        for (const std::vector<std::uint8_t>& message : wire.sent) {
+            instrument.receive(message);
+        }
+        for (std::int32_t i = 16; i < last; ++i) {
+            const auto at = static_cast<std::size_t>(i);
+            if (instrument.valueOf(effect.device(), at, 0x10000000U) !=
+                effect.device().bits(at).intValue()) {
+                return false;
+            }
+        }
+        return true;
+    };
     ASSERT_TRUE(eventually([&] {
         block();
-        return sentCount() == expected;
+        return allArrived();
     })) << sentCount();
+    EXPECT_EQ(host.events.size(), 0U);
     const std::lock_guard<std::mutex> guard(wire.mutex);
-    EXPECT_EQ(test::hex(wire.sent.front()), "F0 41 10 00 53 12 01 00 00 00 7F 00 F7")
-        << "index order";
+    EXPECT_EQ(test::hex(wire.sent.front()).substr(0, 29), "F0 41 10 00 53 12 01 00 00 00")
+        << "index order: the setup first";
 }
 
 TEST_F(PortsTest, WhatTheInputPortReceivesUpdatesTheParameterAndTellsTheHost) {

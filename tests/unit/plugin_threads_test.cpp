@@ -1,3 +1,4 @@
+#include "device/Address.h"
 #include "device/Indices.h"
 #include "formats/vst2/Halyard.h"
 #include "protocol/RolandFactory.h"
@@ -96,24 +97,31 @@ void runThreads(float rateNormalized, std::int64_t msPerBlock) {
             for (std::size_t i = 6; i + 1 < b.size(); ++i) {
                 sum += b[i];
             }
-            const bool framed = b.size() == 16 && b[0] == 0xF0 && b[1] == 0x41 && b[2] == 0x10 &&
-                                b[3] == 0x00 && b[4] == 0x53 && b[5] == 0x12 && b[15] == 0xF7 &&
-                                sum % 128 == 0;
+            // One parameter's data set, or a bulk packet of several, each 4 data bytes.
+            const bool framed = b.size() >= 16 && (b.size() - 12) % 4 == 0 && b[0] == 0xF0 &&
+                                b[1] == 0x41 && b[2] == 0x10 && b[3] == 0x00 && b[4] == 0x53 &&
+                                b[5] == 0x12 && b.back() == 0xF7 && sum % 128 == 0;
             if (!framed) {
                 ++check.malformed;
                 continue;
             }
-            const std::uint32_t address = std::uint32_t{b[6]} << 24U | std::uint32_t{b[7]} << 16U |
-                                          std::uint32_t{b[8]} << 8U | b[9];
-            const std::uint32_t value = (std::uint32_t{b[10]} << 21U | std::uint32_t{b[11]} << 14U |
-                                         std::uint32_t{b[12]} << 7U | b[13]) -
-                                        kMinimum;
-            auto [it, first] = check.lastValue.try_emplace(address, value);
-            if (!first) {
-                if (value <= it->second) {
-                    ++check.outOfOrder;
+            const std::uint32_t start = std::uint32_t{b[6]} << 24U | std::uint32_t{b[7]} << 16U |
+                                        std::uint32_t{b[8]} << 8U | b[9];
+            for (std::size_t at = 10; at + 4 < b.size(); at += 4) {
+                const std::uint32_t address =
+                    device::advance7(start, static_cast<std::uint32_t>(at - 10));
+                const std::uint32_t value =
+                    (std::uint32_t{b[at]} << 21U | std::uint32_t{b[at + 1]} << 14U |
+                     std::uint32_t{b[at + 2]} << 7U | b[at + 3]) -
+                    kMinimum;
+                auto [it, first] = check.lastValue.try_emplace(address, value);
+                if (!first) {
+                    // A packet may write again the value a parameter already has there.
+                    if (value < it->second) {
+                        ++check.outOfOrder;
+                    }
+                    it->second = value;
                 }
-                it->second = value;
             }
         }
     };

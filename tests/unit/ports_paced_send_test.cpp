@@ -2,6 +2,8 @@
 #include "ports/LinkPacer.h"
 #include "ports/MidiPorts.h"
 #include "ports/PacedSend.h"
+#include "protocol/RolandFactory.h"
+#include "unit/LinkCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -43,8 +45,8 @@ private:
     std::string name_ = "recording";
 };
 
-// Bulk data sets longer than the burst allowance among short ones, each numbered by its first
-// data byte.
+// Bulk data sets longer than the burst allowance among short ones, each numbered by its second
+// byte.
 std::vector<Bytes> mixedMessages() {
     std::vector<Bytes> messages;
     for (std::uint8_t n = 0; n < 24; ++n) {
@@ -76,38 +78,60 @@ Outcome sendAll(RecordingPort& port, platform::ManualClock& clock,
     return result;
 }
 
-TEST(PacedSend, DinNeverOutrunsTheCableAndKeepsItsPace) {
-    platform::ManualClock clock(1'000'000);
-    RecordingPort port(clock, 3);
-    const std::vector<Bytes> messages = mixedMessages();
-    const Outcome result = sendAll(port, clock, messages, PortSender::Link::Din, 5.0);
+// What the port took, as the link rules check it: each message with the second it left.
+struct Left {
+    double seconds;
+    Bytes bytes;
+};
 
-    ASSERT_EQ(result.sent, messages.size());
-    ASSERT_EQ(port.messages, messages);
-    ASSERT_EQ(result.progress.size(), messages.size());
-    EXPECT_EQ(result.progress.back(), messages.size());
-    double bytes = 0.0;
-    for (std::size_t i = 0; i < port.times.size(); ++i) {
-        bytes += static_cast<double>(messages[i].size());
-        const double seconds = static_cast<double>(port.times[i]) / 1e6;
+std::vector<Left> left(const RecordingPort& port) {
+    std::vector<Left> messages;
+    for (std::size_t i = 0; i < port.messages.size(); ++i) {
+        messages.push_back({static_cast<double>(port.times[i]) / 1e6, port.messages[i]});
+    }
+    return messages;
+}
+
+// Each message left no later than the link allowed it after the one before (the rules replayed
+// on the times the messages really left), give or take the waits' rounding.
+void expectKeepsPace(const std::vector<Left>& messages, bool usb, double lateness) {
+    LinkPacer pacer;
+    pacer.setUnlimited(usb);
+    double previous = 0.0;
+    for (std::size_t i = 0; i < messages.size(); ++i) {
         SCOPED_TRACE("message " + std::to_string(i));
-        // Never ahead of the cable by more than the burst allowance ...
-        EXPECT_LE(bytes, kBurstBytes + seconds * ports::LinkPacer::kDinBytesPerSecond + 1e-6);
-        // ... and never behind it by more than the longest message and the rounding of waits.
-        const double cable = (bytes - static_cast<double>(messages[i].size())) /
-                             ports::LinkPacer::kDinBytesPerSecond;
-        EXPECT_LE(seconds, cable + 270.0 / ports::LinkPacer::kDinBytesPerSecond + 0.01);
+        const bool packet = protocol::isBulkPacket(messages[i].bytes);
+        const double due = pacer.earliest(previous, messages[i].bytes.size(), packet);
+        EXPECT_LE(messages[i].seconds, due + lateness);
+        pacer.spend(messages[i].seconds, messages[i].bytes.size(), packet);
+        previous = messages[i].seconds;
     }
 }
 
-TEST(PacedSend, UsbSendsAtOnce) {
-    platform::ManualClock clock(1'000'000);
-    RecordingPort port(clock, 0);
-    const std::vector<Bytes> messages = mixedMessages();
-    const Outcome result = sendAll(port, clock, messages, PortSender::Link::Usb, 5.0);
-    ASSERT_EQ(result.sent, messages.size());
-    EXPECT_EQ(port.messages, messages);
-    EXPECT_EQ(port.times.back(), 0);
+// Bulk data sets among short messages: on DIN they follow the cable and the 20 ms between bulk
+// packets, on USB only the 20 ms; each as soon as the rules allow.
+TEST(PacedSend, KeepsTheLinksPaceNeitherSoonerNorLater) {
+    for (const PortSender::Link link : {PortSender::Link::Din, PortSender::Link::Usb}) {
+        const bool usb = link == PortSender::Link::Usb;
+        SCOPED_TRACE(usb ? "USB" : "DIN");
+        platform::ManualClock clock(1'000'000);
+        RecordingPort port(clock, usb ? 0 : 3);
+        const std::vector<Bytes> messages = mixedMessages();
+        const Outcome result = sendAll(port, clock, messages, link, 5.0);
+
+        ASSERT_EQ(result.sent, messages.size());
+        ASSERT_EQ(port.messages, messages);
+        ASSERT_EQ(result.progress.size(), messages.size());
+        EXPECT_EQ(result.progress.back(), messages.size());
+        EXPECT_EQ(test::linkFault(left(port), usb, 1e-6, SIZE_MAX), "") << "a file's any length";
+        // Three refusals cost a millisecond each before the first message.
+        expectKeepsPace(left(port), usb, 0.004);
+        EXPECT_NEAR(static_cast<double>(port.times.back()) / 1e6,
+                    sendSeconds(messages, link) -
+                        (usb ? 0.0 : linkSeconds(messages.back().size(), link)),
+                    0.005)
+            << "what sendSeconds foretells";
+    }
 }
 
 TEST(PacedSend, GivesUpOnAPortThatKeepsRefusing) {

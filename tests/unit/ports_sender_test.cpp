@@ -3,6 +3,7 @@
 #include "ports/MidiPorts.h"
 #include "ports/PortSender.h"
 #include "protocol/OutgoingMessage.h"
+#include "protocol/RolandFactory.h"
 
 #include <gtest/gtest.h>
 
@@ -187,13 +188,13 @@ TEST(PortSenderTest, RefusedMessageIsOfferedAgainNotDropped) {
 constexpr double kBurstBytes =
     ports::LinkPacer::kBurstSeconds * ports::LinkPacer::kDinBytesPerSecond;
 
-// Pushes `count` messages of the largest size numbered from `first` onto a DIN sender whose clock
-// stands still until the burst allowance has left at once, then moves the clock a millisecond at
-// a time until all have left. No span from the first of them may carry more than the burst
-// allowance plus what the cable carries in it.
+// Pushes `count` messages of one parameter's largest size numbered from `first` onto a DIN sender
+// whose clock stands still until the burst allowance has left at once, then moves the clock a
+// millisecond at a time until all have left. No span from the first of them may carry more than the
+// burst allowance plus what the cable carries in it.
 void expectPacedFromNow(PortSender& sender, TestPort& port, platform::ManualClock& clock,
                         std::uint32_t first, std::uint32_t count) {
-    constexpr std::size_t kSize = protocol::OutgoingMessage::kCapacity;
+    constexpr std::size_t kSize = protocol::kLongestParameterMessage;
     for (std::uint32_t n = first; n < first + count; ++n) {
         ASSERT_TRUE(sender.tryPush(numbered(n, kSize)));
     }
@@ -245,7 +246,7 @@ TEST(PortSenderTest, StopsPromptlyWhileABacklogWaitsForTheLink) {
     auto sender = PortSender::start(port, clock, PortSender::Link::Din);
     ASSERT_NE(sender, nullptr);
     for (std::uint32_t n = 0; n < 100; ++n) {
-        ASSERT_TRUE(sender->tryPush(numbered(n, protocol::OutgoingMessage::kCapacity)));
+        ASSERT_TRUE(sender->tryPush(numbered(n, protocol::kLongestParameterMessage)));
     }
     ASSERT_TRUE(eventually([&] { return sender->sent() == 3; }));
     sender.reset(); // returns: the sender thread wakes on the stop signal, not on the link
@@ -261,6 +262,119 @@ TEST(PortSenderTest, EmptyMessageHasNothingToSend) {
     ASSERT_TRUE(sender->tryPush(numbered(0)));
     ASSERT_TRUE(eventually([&] { return sender->sent() == 1; }));
     expectInOrder(port.messages(), 1);
+}
+
+// A bulk packet of `data` data bytes numbered `sequence` in its address.
+protocol::OutgoingMessage packet(std::uint32_t sequence, std::size_t data) {
+    const std::vector<std::uint8_t> bytes(data, 0x11);
+    const protocol::RolandFactory factory;
+    return factory.buildMessage(
+        {-1, -1, protocol::kCommandDataSet1, 0x10000000U | (sequence & 0x7FU), bytes});
+}
+
+// Bulk packets among single messages, on a clock the test moves a millisecond at a time: every
+// packet leaves 20 ms after the last one's start plus its cable time (on DIN; on USB, 20 ms after
+// its start), no sooner and hardly later, while the single messages between them are not held.
+TEST(PortSenderTest, BulkPacketsLeaveTwentyMillisecondsApartAndSingleMessagesGoBetween) {
+    for (const PortSender::Link link : {PortSender::Link::Din, PortSender::Link::Usb}) {
+        const bool usb = link == PortSender::Link::Usb;
+        SCOPED_TRACE(usb ? "USB" : "DIN");
+        platform::ManualClock clock(1'000'000, 5'000'000);
+        TestPort port(clock);
+        auto sender = PortSender::start(port, clock, link);
+        ASSERT_NE(sender, nullptr);
+        std::vector<bool> isPacket;
+        for (std::uint32_t n = 0; n < 12; ++n) {
+            const bool big = n % 3 == 0;
+            ASSERT_TRUE(sender->tryPush(big ? packet(n, 100) : numbered(n, 13)));
+            isPacket.push_back(big);
+        }
+        ASSERT_TRUE(eventually([&] {
+            clock.advanceMs(1);
+            return sender->sent() == 12;
+        }));
+        const std::vector<std::int64_t> times = port.times();
+        const std::vector<std::vector<std::uint8_t>> messages = port.messages();
+        ASSERT_EQ(times.size(), 12U);
+        double lastPacket = -1.0;
+        double lastPacketCable = 0.0;
+        for (std::size_t n = 0; n < times.size(); ++n) {
+            SCOPED_TRACE("message " + std::to_string(n));
+            const double at = static_cast<double>(times[n] - 5'000'000) / 1e6;
+            EXPECT_EQ(protocol::isBulkPacket(messages[n]), isPacket[n]);
+            if (!isPacket[n]) {
+                continue;
+            }
+            if (lastPacket >= 0.0) {
+                const double due = lastPacket + lastPacketCable + 0.020;
+                EXPECT_GE(at, due - 1e-6);
+                EXPECT_LE(at, due + 0.010) << "hardly later: the clock moves in steps";
+            }
+            lastPacket = at;
+            lastPacketCable =
+                usb ? 0.0 : static_cast<double>(messages[n].size()) / LinkPacer::kDinBytesPerSecond;
+        }
+        if (usb) {
+            EXPECT_EQ(times[1], times[0]) << "a single message right after a packet";
+        }
+    }
+}
+
+// A port with a cycle of its own takes the messages itself: no sender thread runs, the port
+// reads the ring (oldest first, each taken once it has sent it) and lets go of it when the
+// sender goes.
+TEST(PortSenderTest, APortWithACycleOfItsOwnTakesTheMessagesItself) {
+    class CyclePort final : public MidiOutput {
+    public:
+        bool send(std::span<const std::uint8_t> /*message*/) noexcept override {
+            ++sends;
+            return false;
+        }
+        [[nodiscard]] const std::string& name() const noexcept override { return name_; }
+        bool drive(MessageFeed* fed) noexcept override {
+            feed = fed;
+            ++drives;
+            return true;
+        }
+        // One cycle: takes up to `count` messages.
+        void cycle(std::size_t count) {
+            for (std::size_t n = 0; n < count && feed != nullptr && !feed->front().empty(); ++n) {
+                const std::span<const std::uint8_t> front = feed->front();
+                taken.emplace_back(front.begin(), front.end());
+                feed->pop();
+            }
+        }
+
+        MessageFeed* feed = nullptr;
+        int drives = 0;
+        int sends = 0;
+        std::vector<std::vector<std::uint8_t>> taken;
+
+    private:
+        std::string name_ = "cycle port";
+    };
+    const platform::ManualClock clock;
+    CyclePort port;
+    auto sender = PortSender::start(port, clock, PortSender::Link::Din);
+    ASSERT_NE(sender, nullptr);
+    EXPECT_TRUE(sender->drivenByPort());
+    ASSERT_NE(port.feed, nullptr);
+    EXPECT_FALSE(port.feed->unlimited());
+    sender->setLink(PortSender::Link::Usb);
+    EXPECT_TRUE(port.feed->unlimited()) << "the link as it is now";
+    for (std::uint32_t n = 0; n < 5; ++n) {
+        ASSERT_TRUE(sender->tryPush(numbered(n)));
+    }
+    port.cycle(2);
+    EXPECT_EQ(sender->sent(), 2U);
+    EXPECT_EQ(sender->room(), PortSender::kCapacity - 3) << "the rest still holds its slots";
+    port.cycle(10);
+    expectInOrder(port.taken, 5);
+    EXPECT_EQ(sender->sent(), 5U);
+    EXPECT_EQ(port.sends, 0) << "no thread of ours sends";
+    sender.reset();
+    EXPECT_EQ(port.feed, nullptr) << "let go";
+    EXPECT_EQ(port.drives, 2);
 }
 
 } // namespace

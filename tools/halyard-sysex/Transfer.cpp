@@ -68,12 +68,16 @@ std::unique_ptr<ports::MidiPorts> systemPorts() {
     return midi;
 }
 
+// Says what is missing: no MIDI system, or no port of that name (with the ports there are), in
+// the words of the ports layer, which looks at this machine's MIDI system again to say it.
 void reportOpenFailure(const char* direction, const std::string& name, ports::OpenStatus status) {
-    if (status == ports::OpenStatus::NoSuchPort) {
-        std::fprintf(stderr,
-                     "halyard-sysex: no MIDI %s matches \"%s\" (halyard-sysex ports lists them)\n",
-                     direction, name.c_str());
-    } else {
+    const std::unique_ptr<ports::MidiPorts> midi = ports::openSystemPorts();
+    try {
+        const std::string text =
+            midi ? ports::openFailure(direction, name, status, *midi)
+                 : std::string("cannot open the MIDI ") + direction + " \"" + name + "\"";
+        std::fprintf(stderr, "halyard-sysex: %s\n", text.c_str());
+    } catch (const std::exception&) {
         std::fprintf(stderr, "halyard-sysex: cannot open the MIDI %s \"%s\": %s\n", direction,
                      name.c_str(), ports::describe(status));
     }
@@ -157,6 +161,10 @@ private:
 int listPorts() {
     const std::unique_ptr<ports::MidiPorts> midi = systemPorts();
     if (!midi) {
+        return kExitFailure;
+    }
+    if (const char* missing = midi->missing()) {
+        std::fprintf(stderr, "halyard-sysex: no MIDI system: %s\n", missing);
         return kExitFailure;
     }
     const auto print = [](const char* title, const std::vector<std::string>& names) {
