@@ -68,6 +68,16 @@ void Delivery::sendAll() noexcept {
     }
 }
 
+void Delivery::sendPatch(std::uint32_t patchBase) noexcept {
+    for (std::size_t index = device::kFirstPatchParameter; index < device::kFirstAppendedControl;
+         ++index) {
+        const params::ParameterValueBits& parameter = device_.bits(index);
+        if (parameter.hasFlag(params::kPatchRelative)) {
+            schedule(index, parameter.intValue(), patchBase, true);
+        }
+    }
+}
+
 bool Delivery::qualifier(std::size_t index, std::uint32_t& base) const noexcept {
     const params::ParameterValue& parameter = device_.parameter(index);
     if (parameter.status() == params::kStatusControlChange) {

@@ -3,6 +3,7 @@
 #include "editor/EditorHost.h"
 #include "engine/EditNotifier.h"
 #include "engine/Engine.h"
+#include "engine/LibrarySession.h"
 
 #include <cstddef>
 #include <string_view>
@@ -41,10 +42,14 @@ public:
     [[nodiscard]] const device::Layout& layout() const noexcept override {
         return engine_.device().layout();
     }
+    // The librarian, whose loads are edits of this session.
+    [[nodiscard]] editor::LibraryHost* library() noexcept override { return &library_; }
+    [[nodiscard]] LibrarySession& librarySession() noexcept { return library_; }
 
 private:
     Engine& engine_;
     EditNotifier& notifier_;
+    LibrarySession library_{engine_, *this};
 };
 
 } // namespace halyard::engine

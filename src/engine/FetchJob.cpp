@@ -60,6 +60,7 @@ bool FetchJob::begin(std::size_t count, std::int64_t now) noexcept {
 void FetchJob::stop() noexcept {
     count_ = 0;
     sent_ = 0;
+    answered_ = 0;
     received_ = 0;
     expected_ = 0;
     state_ = State::Off;
@@ -92,6 +93,10 @@ void FetchJob::requestSent(std::int64_t now) noexcept {
     lastActivity_ = now;
 }
 
+bool FetchJob::due(std::int64_t now, std::size_t window, std::int64_t patience) const noexcept {
+    return sent_ - answered_ < window || now - lastActivity_ >= patience;
+}
+
 std::uint32_t FetchJob::arrived(std::uint32_t address, std::size_t count,
                                 std::int64_t now) noexcept {
     if (state_ != State::Receiving || count == 0) {
@@ -113,6 +118,7 @@ std::uint32_t FetchJob::arrived(std::uint32_t address, std::size_t count,
         const auto added = static_cast<std::uint32_t>(reach - prefixEnd);
         request.prefix += added;
         fresh += added;
+        answered_ += request.prefix == request.size ? 1U : 0U;
     }
     if (fresh > 0) {
         received_ += fresh;

@@ -97,6 +97,35 @@ std::optional<std::string> windowsSettingsPathFrom(const char* appData) {
     return std::nullopt;
 }
 
+std::optional<std::string> dataFolderFrom(const char* xdgDataHome, const char* home) {
+    if (isSet(xdgDataHome) && *xdgDataHome == '/') {
+        return std::string(xdgDataHome) + "/halyard";
+    }
+    if (isSet(home)) {
+        return std::string(home) + "/.local/share/halyard";
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> windowsDataFolderFrom(const char* appData) {
+    if (isSet(appData)) {
+        return std::string(appData) + "\\Halyard";
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> userDataFolder() noexcept {
+    try {
+#if defined(_WIN32)
+        return windowsDataFolderFrom(orNull(environment("APPDATA")));
+#else
+        return dataFolderFrom(orNull(environment("XDG_DATA_HOME")), orNull(environment("HOME")));
+#endif
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
 namespace {
 
 // Reads a settings file of at most 64 KiB. C's stdio rather than C++ streams: a stream pulls the
