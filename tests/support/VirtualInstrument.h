@@ -6,6 +6,8 @@
 #include <map>
 #include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace halyard::device {
@@ -47,6 +49,14 @@ public:
     // parameters keep 0).
     std::vector<std::uint32_t> fillRandom(const device::RolandVSynthXT& device,
                                           std::uint32_t patchBase, std::uint32_t seed);
+    // Names user patch `slot` (0 for user:001) `name`, padded with spaces to the name's length:
+    // the characters of its patch name parameters, and nothing else of the patch.
+    void nameUserPatch(const device::RolandVSynthXT& device, std::uint32_t slot,
+                       std::string_view name);
+    // The name of the patch at `patchBase`, as its name parameters hold it here; nothing when a
+    // character was never written.
+    [[nodiscard]] std::optional<std::string> patchName(const device::RolandVSynthXT& device,
+                                                       std::uint32_t patchBase) const;
     // The integer parameter `index` holds here (patch parameters at `patchBase`), decoded with
     // its own layout; nothing when one of its bytes was never written or it has no address.
     [[nodiscard]] std::optional<std::uint32_t>
