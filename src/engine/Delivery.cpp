@@ -47,6 +47,18 @@ bool Delivery::store(std::size_t index, float normalized) noexcept {
     return false;
 }
 
+void Delivery::storeInteger(std::size_t index, std::uint32_t value) noexcept {
+    if (device::isControl(index)) {
+        return;
+    }
+    auto& parameter = static_cast<params::ParameterValueBits&>(device_.parameter(index));
+    parameter.setInteger(parameter.clampToRange(value));
+    std::uint32_t base = 0;
+    if (qualifier(index, base)) {
+        schedule(index, parameter.intValue(), base, false);
+    }
+}
+
 void Delivery::storeControl(std::size_t index, float normalized) noexcept {
     // The rate, the patch selection and the link apply here and send nothing.
     if (!device_.setNormalizedAt(index, normalized)) {

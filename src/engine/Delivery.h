@@ -80,6 +80,7 @@ private:
 
     // [host thread, under the delivery lock]
     bool store(std::size_t index, float normalized) noexcept;
+    void storeInteger(std::size_t index, std::uint32_t value) noexcept;
     void storeControl(std::size_t index, float normalized) noexcept;
     void sendAll() noexcept;
     void sendPatch(std::uint32_t patchBase) noexcept;
@@ -146,6 +147,12 @@ public:
     // starts the fetch while it still holds the change, then calls `wake`.
     [[nodiscard]] bool store(std::size_t index, float normalized) noexcept {
         return delivery_.store(index, normalized);
+    }
+    // Stores integer `value` (moved into the range) as the value of instrument parameter `index`
+    // and schedules it like a host change: exact where a normalized value is not (a range of 2^32
+    // values has more integers than a float can tell apart). Control parameters are ignored.
+    void storeInteger(std::size_t index, std::uint32_t value) noexcept {
+        delivery_.storeInteger(index, value);
     }
     // Sends every patch parameter's stored value again, like "Send All" but to the patch at
     // `patchBase`, whichever patch "Patch Select" chooses (the librarian writes the edited patch

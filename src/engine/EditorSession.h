@@ -36,6 +36,9 @@ public:
     // back later must ask for the same value again.
     void performEdit(std::size_t index, float normalized) noexcept override;
     void endEdit(std::size_t index) noexcept override;
+    // A change to integer `value` of instrument parameter `index`, stored exactly (see
+    // Engine::setHostInteger); the host hears its normalized value.
+    void performInteger(std::size_t index, std::uint32_t value) noexcept;
     // The parameter's own reading of typed text, the one the host's typed values use.
     [[nodiscard]] bool parseValue(std::size_t index, std::string_view text,
                                   float& normalized) const noexcept override;

@@ -42,6 +42,13 @@ void Engine::setHostValue(std::size_t index, float value) noexcept {
     }
 }
 
+void Engine::setHostInteger(std::size_t index, std::uint32_t value) noexcept {
+    if (isIndex(index)) {
+        Delivery::Change change(delivery_);
+        change.storeInteger(index, value);
+    }
+}
+
 void Engine::sendPatch(std::uint32_t patchBase) noexcept {
     Delivery::Change change(delivery_);
     change.sendPatch(patchBase);

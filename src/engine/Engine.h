@@ -73,6 +73,10 @@ public:
     // [host thread] Stores the host's value of parameter `index` and schedules what it sends.
     // An index outside the list and NaN are ignored; any other value is brought into 0..1.
     void setHostValue(std::size_t index, float value) noexcept;
+    // [host thread] Stores integer `value` as the value of instrument parameter `index`, exactly,
+    // and schedules what it sends (the librarian's loads; see Delivery::Change::storeInteger).
+    // An index outside the list or of a control parameter is ignored.
+    void setHostInteger(std::size_t index, std::uint32_t value) noexcept;
     // [host thread] The stored value of parameter `index`; 0 outside the list.
     [[nodiscard]] float hostValue(std::size_t index) const noexcept;
     // [host thread] Typed text read the parameter's own way into a normalized value; false (and

@@ -1,6 +1,7 @@
 #include "engine/LibrarySession.h"
 
 #include "device/PatchFile.h"
+#include "engine/EditorSession.h"
 #include "params/ParameterValueBits.h"
 #include "params/Text.h"
 #include "platform/Files.h"
@@ -274,7 +275,7 @@ void LibrarySession::apply(const device::PatchImage& image) {
             continue;
         }
         edits_.beginEdit(index);
-        edits_.performEdit(index, parameter.normalizedOf(*value));
+        edits_.performInteger(index, *value);
         edits_.endEdit(index);
     }
     engine_.sendPatch(device.patchBase());

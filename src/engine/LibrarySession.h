@@ -1,7 +1,6 @@
 #pragma once
 
 #include "device/PatchImage.h"
-#include "editor/EditorHost.h"
 #include "editor/LibraryHost.h"
 #include "engine/Engine.h"
 #include "engine/PatchNames.h"
@@ -14,6 +13,8 @@
 #include <vector>
 
 namespace halyard::engine {
+
+class EditorSession;
 
 // A file name for a patch called `name` (without the extension), safe on every system: the
 // characters a folder name cannot hold on Windows or Linux (/ \ : * ? " < > | and control
@@ -46,7 +47,7 @@ public:
     static constexpr std::string_view kExtension = ".syx";
 
     // `engine` and `edits` must outlive the session.
-    LibrarySession(Engine& engine, editor::EditorHost& edits) noexcept
+    LibrarySession(Engine& engine, EditorSession& edits) noexcept
         : engine_(engine), edits_(edits) {}
     ~LibrarySession() override;
     LibrarySession(const LibrarySession&) = delete;
@@ -101,7 +102,7 @@ private:
     void showProgress();
 
     Engine& engine_;
-    editor::EditorHost& edits_;
+    EditorSession& edits_;
     std::string folder_;  // the data folder; empty until found
     std::string patches_; // its patch files' folder
     bool searched_ = false;

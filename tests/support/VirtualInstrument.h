@@ -43,6 +43,10 @@ public:
     // The byte at packed `address`, if one was ever written there.
     [[nodiscard]] std::optional<std::uint8_t> byteAt(std::uint32_t address) const;
     [[nodiscard]] std::size_t byteCount() const noexcept { return memory_.size(); }
+    // Every byte ever written, by its linear position.
+    [[nodiscard]] const std::map<std::uint32_t, std::uint8_t>& memory() const noexcept {
+        return memory_;
+    }
 
     // Writes a random value inside its range into every data-set parameter of the device, patch
     // parameters at `patchBase`. Answers the integers written, one per parameter index (control
