@@ -449,15 +449,25 @@ void LibraryView::drawBar(const Painter& paint, std::string_view edited) const n
     canvas.fill(paint.pixels(kBar), kBox);
     canvas.frame(paint.pixels(kBar), kAccent);
     const auto slot = static_cast<std::size_t>(patch_);
-    const std::string_view old =
-        host_.nameKnown(slot) ? host_.patchName(slot) : "a patch of unknown name";
-    const std::string_view name = edited.substr(0, edited.find_last_not_of(' ') + 1);
+    std::string_view name = edited.substr(0, edited.find_last_not_of(' ') + 1);
+    std::array<char, 48> what{};
+    if (name.empty()) {
+        params::copyText(what.size(), what.data(), "the edited patch");
+    } else {
+        params::formatText(what.size(), what.data(), "\"%.*s\"", static_cast<int>(name.size()),
+                           name.data());
+    }
+    std::array<char, 48> old{};
+    if (host_.nameKnown(slot)) {
+        const std::string_view known = host_.patchName(slot);
+        params::formatText(old.size(), old.data(), " \"%.*s\"", static_cast<int>(known.size()),
+                           known.data());
+    } else {
+        params::copyText(old.size(), old.data(), ", whose name is not known");
+    }
     std::array<char, 128> question{};
-    params::formatText(question.size(), question.data(),
-                       host_.nameKnown(slot) ? "Write \"%.*s\" over user:%03u \"%.*s\"?"
-                                             : "Write \"%.*s\" over user:%03u, %.*s?",
-                       static_cast<int>(name.size()), name.data(), static_cast<unsigned>(slot + 1),
-                       static_cast<int>(old.size()), old.data());
+    params::formatText(question.size(), question.data(), "Write %s over user:%03u%s?", what.data(),
+                       static_cast<unsigned>(slot + 1), old.data());
     paint.text(paint.fonts().regular, {kBar.x + 12, kBar.y, kConfirm.x - kBar.x - 20, kBar.height},
                question.data(), kText);
     paint.button(kConfirm, "Write", true);
