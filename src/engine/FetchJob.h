@@ -59,10 +59,11 @@ public:
     // The request `nextRequest` answered has left at `now`.
     void requestSent(std::int64_t now) noexcept;
     // Whether the next request may leave at `now` when at most `window` requests should wait for
-    // their answers at a time: while fewer wait, or once `patience` ticks passed without a request
-    // or an answer, so that an answer the instrument never sends holds up the rest only that long.
-    // A fetch of many small requests (the librarian's) asks this before each, so that the
-    // instrument never has more than a few answers to give at once.
+    // their answers at a time. Of the last `window` requests sent, one waits while its answer has
+    // not come whole and it left less than `patience` ticks ago: an answer the instrument never
+    // sends holds the next request back only that long, once. A fetch of many small requests
+    // (the librarian's) asks this before each, so that the instrument never has more than a few
+    // answers to give at once.
     [[nodiscard]] bool due(std::int64_t now, std::size_t window,
                            std::int64_t patience) const noexcept;
 
@@ -94,6 +95,7 @@ private:
         std::uint32_t first;   // linear position of the first byte
         std::uint32_t size;    // bytes
         std::uint32_t prefix;  // bytes received from `first` on
+        std::int64_t sentAt;   // when it left
     };
 
     void place(std::size_t at, const device::AddressBlock& block) noexcept;

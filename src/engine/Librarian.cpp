@@ -10,9 +10,6 @@ namespace {
 
 // A fetch ends after a second without a request or an answer, like "Receive".
 constexpr std::int64_t kSilenceDivisor = 1;
-// An answer that has not begun a quarter of a second after its request no longer holds the next
-// request back: the instrument drops a request now and then.
-constexpr std::int64_t kPatienceDivisor = 4;
 
 } // namespace
 
@@ -81,7 +78,9 @@ bool Librarian::nextRequest(std::int64_t now, std::int64_t frequency,
     } else if (expected != Phase::Running) {
         return false;
     }
-    return fetch_->nextRequest(now, frequency / kPatienceDivisor, factory_, out);
+    const auto patience =
+        static_cast<std::int64_t>(LibraryFetch::kPatienceSeconds * static_cast<double>(frequency));
+    return fetch_->nextRequest(now, patience, factory_, out);
 }
 
 void Librarian::requestSent(std::int64_t now) noexcept {

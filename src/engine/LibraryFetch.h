@@ -33,6 +33,9 @@ public:
     enum class Task : std::uint8_t { None, Names, Patch, Bank };
     // Requests that may wait for their answers at a time.
     static constexpr std::size_t kWindow = 2;
+    // How long a request's answer may keep the next request waiting: the instrument drops a
+    // request now and then. The longest patch block takes about 60 ms on a 5-pin cable.
+    static constexpr double kPatienceSeconds = 0.25;
 
     // With `bank` it has room for the requests of every user patch's blocks at once (halyard-sysex
     // receive --bank); without, for the names or one patch.

@@ -168,7 +168,7 @@ TEST_F(LibraryFetchTest, AnInstrumentThatAnswersOnlySomeEndsIncompleteWithWhatCa
     EXPECT_EQ(fetch.namesArrived(), Device::kUserPatches / 2);
     EXPECT_TRUE(fetch.nameArrived(0));
     EXPECT_FALSE(fetch.nameArrived(1));
-    EXPECT_LT(now, 300 * kSecond) << "each missing answer cost at most its patience";
+    EXPECT_LT(now, 6 * kSecond) << "a missing answer holds the next request back only once";
 
     LibraryFetch silent(map, false);
     test::VirtualInstrument empty;
