@@ -315,13 +315,6 @@ bool LibraryView::key(Key key) noexcept {
     case Key::End:
         step = static_cast<int>(LibraryHost::kUserPatches);
         break;
-    case Key::Enter:
-        if (filesFocused_ && file_ >= 0) {
-            host_.open(static_cast<std::size_t>(file_));
-        } else if (!filesFocused_) {
-            host_.load(static_cast<std::size_t>(patch_));
-        }
-        return true;
     default:
         return false;
     }

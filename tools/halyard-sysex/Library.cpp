@@ -33,12 +33,28 @@ std::int64_t ticks(const platform::TickClock& clock, double seconds) {
     return static_cast<std::int64_t>(seconds * static_cast<double>(clock.frequency()));
 }
 
+// The instrument's model, for the address map a fetch or a file is read with.
+struct Model {
+    platform::ManualClock unused;
+    Device device{unused};
+    device::AddressMap map{device};
+};
+
 // The ports a fetch talks through: the output and the input, each named on the command line.
 struct Line {
     std::unique_ptr<ports::MidiPorts> midi;
     Inbox inbox;
     ports::Opened<ports::MidiInput> input;
     ports::Opened<ports::MidiOutput> output;
+};
+
+// A library fetch over the ports, as `names` and `receive --bank` run it.
+struct Fetch {
+    explicit Fetch(bool bank) : fetch(model.map, bank) {}
+
+    Model model;
+    engine::LibraryFetch fetch;
+    Line line;
 };
 
 // Opens both ports; false (having said why) when one cannot be opened.
@@ -135,10 +151,8 @@ int reportEnd(const engine::LibraryFetch& fetch, const Line& line, const std::st
 
 std::optional<std::vector<Message>> patchTo(const std::vector<Message>& messages,
                                             std::uint32_t selection, const std::string& path) {
-    const platform::ManualClock unused;
-    const Device device(unused);
-    const device::AddressMap map(device);
-    device::PatchImage image(map);
+    const Model model;
+    device::PatchImage image(model.map);
     Message file;
     for (const Message& message : messages) {
         file.insert(file.end(), message.begin(), message.end());
@@ -157,11 +171,9 @@ std::optional<std::vector<Message>> patchTo(const std::vector<Message>& messages
 }
 
 int names(const Arguments& arguments) {
-    const platform::ManualClock unused;
-    const Device device(unused);
-    const device::AddressMap map(device);
-    engine::LibraryFetch fetch(map, false);
-    Line line;
+    Fetch names(false);
+    engine::LibraryFetch& fetch = names.fetch;
+    Line& line = names.line;
     if (!open(arguments, line)) {
         return kExitFailure;
     }
@@ -170,20 +182,18 @@ int names(const Arguments& arguments) {
     if (!run(fetch, arguments, line, progress, [](Message&&) {})) {
         return kExitFailure;
     }
-    engine::PatchNames names;
-    fetch.copyNames(names);
-    std::printf("%s", names.text().c_str());
+    engine::PatchNames came;
+    fetch.copyNames(came);
+    std::printf("%s", came.text().c_str());
     return reportEnd(fetch, line,
-                     "; " + std::to_string(names.knownCount()) + " of " +
+                     "; " + std::to_string(came.knownCount()) + " of " +
                          std::to_string(engine::PatchNames::kPatches) + " names");
 }
 
 int receiveBank(const Arguments& arguments) {
-    const platform::ManualClock unused;
-    const Device device(unused);
-    const device::AddressMap map(device);
-    engine::LibraryFetch fetch(map, true);
-    Line line;
+    Fetch bank(true);
+    engine::LibraryFetch& fetch = bank.fetch;
+    Line& line = bank.line;
     if (!open(arguments, line)) {
         return kExitFailure;
     }

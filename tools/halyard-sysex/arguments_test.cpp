@@ -134,6 +134,20 @@ TEST(SysExArguments, MalformedCommandLinesSayWhy) {
          "--timeout takes seconds above 0, not \"0\""},
         {{"receive", "--port", "XT", "-o", "b", "--timeout", "2s"},
          "--timeout takes seconds above 0, not \"2s\""},
+        {{"names"}, "names needs --port NAME"},
+        {{"names", "--port", "XT", "list.txt"}, "names takes no file"},
+        {{"names", "--port", "XT", "-o", "b"}, "unknown option \"-o\" for names"},
+        {{"names", "--port", "XT", "--patch", "user:1"}, "unknown option \"--patch\" for names"},
+        {{"send", "a.syx", "--port", "XT", "--to", "user:513"},
+         "--to takes temp:1..16 or user:1..512, not \"user:513\""},
+        {{"send", "a.syx", "--port", "XT", "--to"}, "--to needs a value"},
+        {{"send", "a.syx", "--port", "XT", "--bank"}, "unknown option \"--bank\" for send"},
+        {{"receive", "--port", "XT", "-o", "b", "--to", "temp:1"},
+         "unknown option \"--to\" for receive"},
+        {{"receive", "--bank", "--port", "XT", "-o", "b", "--patch", "user:1"},
+         "--bank fetches the user patches alone: leave out --setup, --system and --patch"},
+        {{"receive", "--system", "--bank", "--port", "XT", "-o", "b"},
+         "--bank fetches the user patches alone: leave out --setup, --system and --patch"},
     };
     for (const Case& c : cases) {
         const ParsedArguments parsed = parseArguments(c.words);
@@ -199,32 +213,6 @@ TEST(SysExArguments, TheLibrarysCommandLines) {
         EXPECT_EQ(a.bank, c.bank);
         EXPECT_EQ(a.to, c.to);
         EXPECT_EQ(areasText(a.areas), c.areas);
-    }
-
-    struct Malformed {
-        std::vector<std::string_view> words;
-        const char* error;
-    };
-    const Malformed malformed[] = {
-        {{"names"}, "names needs --port NAME"},
-        {{"names", "--port", "XT", "list.txt"}, "names takes no file"},
-        {{"names", "--port", "XT", "-o", "b"}, "unknown option \"-o\" for names"},
-        {{"names", "--port", "XT", "--patch", "user:1"}, "unknown option \"--patch\" for names"},
-        {{"send", "a.syx", "--port", "XT", "--to", "user:513"},
-         "--to takes temp:1..16 or user:1..512, not \"user:513\""},
-        {{"send", "a.syx", "--port", "XT", "--to"}, "--to needs a value"},
-        {{"send", "a.syx", "--port", "XT", "--bank"}, "unknown option \"--bank\" for send"},
-        {{"receive", "--port", "XT", "-o", "b", "--to", "temp:1"},
-         "unknown option \"--to\" for receive"},
-        {{"receive", "--bank", "--port", "XT", "-o", "b", "--patch", "user:1"},
-         "--bank fetches the user patches alone: leave out --setup, --system and --patch"},
-        {{"receive", "--system", "--bank", "--port", "XT", "-o", "b"},
-         "--bank fetches the user patches alone: leave out --setup, --system and --patch"},
-    };
-    for (const Malformed& c : malformed) {
-        const ParsedArguments parsed = parseArguments(c.words);
-        EXPECT_FALSE(parsed.arguments.has_value()) << c.error;
-        EXPECT_EQ(parsed.error, c.error);
     }
 }
 
