@@ -31,8 +31,9 @@ namespace halyard::engine {
 class LibraryFetch {
 public:
     enum class Task : std::uint8_t { None, Names, Patch, Bank };
-    // Requests that may wait for their answers at a time.
-    static constexpr std::size_t kWindow = 2;
+    // Requests that may wait for their answers at a time: enough to cover a round trip through a
+    // host's blocks, few enough that the instrument has at most a few hundred bytes to answer.
+    static constexpr std::size_t kWindow = 4;
     // How long a request's answer may keep the next request waiting: the instrument drops a
     // request now and then. The longest patch block takes about 60 ms on a 5-pin cable.
     static constexpr double kPatienceSeconds = 0.25;
