@@ -74,8 +74,6 @@ void RolandVSynthXT::setSendIntervalMs(std::uint32_t ms) noexcept {
 }
 
 namespace {
-constexpr std::uint32_t kTempPatches = 16;
-constexpr std::uint32_t kUserPatches = 512;
 constexpr std::uint32_t kFirstUserPatch = 0x20000000; // 20 00 00 00, user patch 1
 } // namespace
 

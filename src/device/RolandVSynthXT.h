@@ -20,6 +20,9 @@ namespace halyard::device {
 class RolandVSynthXT : public params::ParameterDevice {
 public:
     static constexpr std::uint32_t kFirstTempPatch = 0x10000000; // 10 00 00 00, Temp (Part 1)
+    // "Patch Select" counts the temporary patches first (0 to 15), then the user patches.
+    static constexpr std::uint32_t kTempPatches = 16;
+    static constexpr std::uint32_t kUserPatches = 512;
 
     explicit RolandVSynthXT(const platform::TickClock& clock);
     ~RolandVSynthXT() override;

@@ -29,7 +29,10 @@ Editor::Editor(EditorHost& host)
       receive_(present(host, host.layout().controls().receive)),
       port_(present(host, host.layout().controls().midiPort)),
       // The block index leaves out what the header shows.
-      blocks_(host, std::array<std::size_t, 5>{patch_, link_, sendAll_, receive_, port_}) {
+      blocks_(host, std::array<std::size_t, 5>{patch_, link_, sendAll_, receive_, port_}),
+      name_(host, host.layout().patchName()),
+      library_(host.library() != nullptr ? std::make_unique<LibraryView>(*host.library())
+                                         : nullptr) {
     matches_.reserve(host.parameterCount());
     graphs_.reserve(16);
     rowParameter_.fill(kNoParameter);
@@ -62,6 +65,10 @@ void Editor::setScale(int percent) {
 }
 
 void Editor::showBlock(BlockKind kind, int zone) noexcept {
+    if (library_) {
+        library_->release();
+    }
+    libraryShown_ = false;
     kind_ = kind;
     if (isZoned(kind)) {
         zoneKind_ = kind;
@@ -73,6 +80,21 @@ void Editor::showBlock(BlockKind kind, int zone) noexcept {
     focus_ = kNoParameter;
     finishTyping(false);
     closePopup();
+    rebuildList();
+    full_ = true;
+}
+
+void Editor::showLibrary() noexcept {
+    if (!library_) {
+        return;
+    }
+    search_.clear();
+    searchFocused_ = false;
+    focus_ = kNoParameter;
+    finishTyping(false);
+    closePopup();
+    libraryShown_ = true;
+    library_->show();
     rebuildList();
     full_ = true;
 }
@@ -96,6 +118,10 @@ void Editor::rebuildList() noexcept {
 }
 
 void Editor::searchChanged() noexcept {
+    if (library_) {
+        library_->release();
+    }
+    libraryShown_ = false; // the matches show in the main area
     scroll_ = 0;
     focus_ = kNoParameter;
     rebuildList();
@@ -168,6 +194,13 @@ void Editor::finishTyping(bool apply) noexcept {
     }
 }
 
+void Editor::finishName(bool apply) noexcept {
+    if (name_.focused()) {
+        name_.finish(apply);
+        headerDirty_ = true;
+    }
+}
+
 void Editor::edit(std::size_t parameter, float normalized) noexcept {
     host_.beginEdit(parameter);
     host_.performEdit(parameter, normalized);
@@ -216,6 +249,9 @@ bool Editor::headerMoved() const noexcept {
             return true;
         }
     }
+    if (name_.moved()) {
+        return true;
+    }
     const std::array<std::size_t, 2> texts = {receive_, port_};
     for (std::size_t k = 0; k < texts.size(); ++k) {
         if (texts[k] != kNoParameter) {
@@ -235,6 +271,11 @@ void Editor::remember(Rect& changed, const Rect& logical) const noexcept {
 
 Rect Editor::update() noexcept {
     Rect changed;
+    // The librarian moves on whichever view shows: a patch loaded while the blocks show lands in
+    // their rows.
+    if (library_ && library_->poll() && libraryShown_) {
+        mainDirty_ = true;
+    }
     if (full_) {
         drawAll();
         full_ = headerDirty_ = navDirty_ = mainDirty_ = false;
@@ -269,7 +310,7 @@ Rect Editor::update() noexcept {
                 }
             }
             rowDirty_ = 0;
-            for (std::size_t g = 0; g < graphs_.size() && !searching(); ++g) {
+            for (std::size_t g = 0; g < graphs_.size() && !searching() && !libraryShown_; ++g) {
                 if (graphMoved(host_, graphs_[g])) {
                     drawGraphAt(static_cast<int>(g));
                     remember(changed, graphArea(static_cast<int>(g)));

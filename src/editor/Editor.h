@@ -7,6 +7,8 @@
 #include "editor/Font.h"
 #include "editor/Geometry.h"
 #include "editor/Graphs.h"
+#include "editor/LibraryView.h"
+#include "editor/NameField.h"
 #include "editor/Painter.h"
 #include "editor/PopupList.h"
 #include "editor/TextField.h"
@@ -15,15 +17,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <span>
 #include <vector>
 
 namespace halyard::editor {
 
-// The editor window's contents, drawn in software into its own buffer: a header (patch, MIDI
-// link, port status, send and receive, search), the list of blocks and zones, and the selected
-// block's parameters as rows of name, control and value text, with the envelopes or LFOs of the
-// zone drawn as graphs. Every change goes to the host as a gesture (beginEdit, performEdit,
+// The editor window's contents, drawn in software into its own buffer: a header (patch, its name,
+// the library, MIDI link, send and receive, port status, search), the list of blocks and zones,
+// and the selected block's parameters as rows of name, control and value text, with the
+// envelopes or LFOs of the zone drawn as graphs, or the Library view (LibraryView) when the host
+// has a librarian. Every change goes to the host as a gesture (beginEdit, performEdit,
 // endEdit), so automation records it; `update` polls the host's values and redraws only what
 // moved. The blocks, the header's controls and the graphs come from the host's layout.
 //
@@ -55,13 +59,17 @@ public:
         RowControl,
         RowValue,
         Scrollbar,
-        PopupItem, // item: the integer the entry stands for
-        Graph,     // item: the graph's place
+        PopupItem,   // item: the integer the entry stands for
+        Graph,       // item: the graph's place
+        PatchName,   // the header's name field
+        Library,     // the header's button that shows the Library view
+        LibraryPart, // in the Library view: `part`, item as LibraryView::Hit
     };
     struct Hit {
         Control control = Control::None;
         int item = -1;
         std::size_t parameter = kNoParameter;
+        LibraryView::Control part = LibraryView::Control::None;
     };
 
     // Builds the scene and draws it whole; throws std::bad_alloc (or std::runtime_error for an
@@ -93,13 +101,21 @@ public:
     [[nodiscard]] Rect controlRect(Control control, int item = 0) const noexcept;
     [[nodiscard]] Rect rowRect(std::size_t parameter, Control part) const noexcept;
     [[nodiscard]] Rect graphRect(int graph) const noexcept;
+    // Where a control of the Library view is; empty when the view is not shown.
+    [[nodiscard]] Rect libraryRect(LibraryView::Control part, int item = 0) const noexcept;
 
     // The parameters listed now (the block's rows or the search matches), in list order.
     [[nodiscard]] std::span<const std::uint32_t> rows() const noexcept { return list_; }
     [[nodiscard]] BlockKind blockKind() const noexcept { return kind_; }
     [[nodiscard]] int zone() const noexcept { return zone_; }
     void showBlock(BlockKind kind, int zone) noexcept;
+    // Shows the Library view in the main area, when the host has a librarian.
+    void showLibrary() noexcept;
+    [[nodiscard]] bool libraryShown() const noexcept { return libraryShown_; }
+    // The Library view; null when the host has no librarian.
+    [[nodiscard]] const LibraryView* library() const noexcept { return library_.get(); }
     [[nodiscard]] bool typing() const noexcept { return editing_ != kNoParameter; }
+    [[nodiscard]] bool typingName() const noexcept { return name_.focused(); }
     [[nodiscard]] bool popupOpen() const noexcept { return popup_.isOpen(); }
     // Heap the open editor holds: the pixels, the glyphs and the lists.
     [[nodiscard]] std::size_t memoryBytes() const noexcept;
@@ -132,6 +148,7 @@ private:
     void closePopup() noexcept;
     void startTyping(std::size_t parameter) noexcept;
     void finishTyping(bool apply) noexcept;
+    void finishName(bool apply) noexcept;
     void edit(std::size_t parameter, float normalized) noexcept; // one whole gesture
     void step(std::size_t parameter, int steps) noexcept;
     void resetToDefault(std::size_t parameter) noexcept;
@@ -171,6 +188,9 @@ private:
     std::size_t receive_ = kNoParameter;
     std::size_t port_ = kNoParameter;
     Blocks blocks_;
+    NameField name_;
+    std::unique_ptr<LibraryView> library_; // null without a librarian
+    bool libraryShown_ = false;
 
     BlockKind kind_ = BlockKind::PatchCommon;
     BlockKind zoneKind_ = BlockKind::Oscillator; // what a click on a zone opens

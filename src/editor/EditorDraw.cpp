@@ -52,6 +52,13 @@ void Editor::drawHeader() noexcept {
         label(kPatch, "PATCH");
         p.dropDown(kPatch, shown.data());
     }
+    if (name_.available()) {
+        label(kName, "NAME");
+        name_.draw(p, kName);
+    }
+    if (library_) {
+        p.button(kLibrary, "Library", libraryShown_);
+    }
     if (link_ != kNoParameter) {
         headerShown_[1] = valueOf(link_);
         label(kLink, "MIDI LINK");
@@ -102,7 +109,7 @@ void Editor::drawNav() noexcept {
     canvas_.fill(toPixels({kNavWidth - 1, kHeaderHeight, 1, area.height}), kHeaderLine);
     p.text(p.fonts().small, {12, kCommonTop - 18, 170, 16}, "PATCH AND SYSTEM", kHeading);
     const auto item = [&](const Rect& r, BlockKind kind) {
-        const bool selected = !searching() && kind == kind_;
+        const bool selected = !searching() && !libraryShown_ && kind == kind_;
         if (selected) {
             canvas_.fill(toPixels(r), kNavSelected);
         }
@@ -140,6 +147,12 @@ void Editor::drawNav() noexcept {
 void Editor::drawMain() noexcept {
     const Painter p = paint();
     canvas_.resetClip();
+    if (libraryShown_) {
+        rowParameter_.fill(kNoParameter);
+        std::array<char, NameField::kMaxLength + 1> name{};
+        library_->draw(p, name_.current(name));
+        return;
+    }
     const Rect area = {kNavWidth, kHeaderHeight, kBaseWidth - kNavWidth,
                        kBaseHeight - kHeaderHeight};
     canvas_.fill(toPixels(area), kBackground);

@@ -56,6 +56,10 @@ Rect Editor::headerControl(Control control, int item) const noexcept {
         return receive_ == kNoParameter ? Rect{} : kReceive;
     case Control::Search:
         return kSearch;
+    case Control::PatchName:
+        return name_.available() ? kName : Rect{};
+    case Control::Library:
+        return library_ ? kLibrary : Rect{};
     default:
         return {};
     }
@@ -87,8 +91,8 @@ Editor::Hit Editor::hitLogical(int x, int y) const noexcept {
         return {};
     }
     if (y < kHeaderHeight) {
-        for (const Control c :
-             {Control::PatchSelect, Control::SendAll, Control::Receive, Control::Search}) {
+        for (const Control c : {Control::PatchSelect, Control::PatchName, Control::Library,
+                                Control::SendAll, Control::Receive, Control::Search}) {
             if (contains(headerControl(c, 0), x, y)) {
                 const std::size_t parameter = c == Control::PatchSelect ? patch_
                                               : c == Control::SendAll   ? sendAll_
@@ -126,6 +130,10 @@ Editor::Hit Editor::hitLogical(int x, int y) const noexcept {
             }
         }
         return {};
+    }
+    if (libraryShown_) {
+        const LibraryView::Hit part = library_->hit(x, y);
+        return {Control::LibraryPart, part.item, kNoParameter, part.control};
     }
     if (x >= kBaseWidth - kScrollbarWidth - 2 && y >= rowsTop()) {
         return {Control::Scrollbar, 0, kNoParameter};
@@ -207,8 +215,12 @@ Rect Editor::rowRect(std::size_t parameter, Control part) const noexcept {
     return {};
 }
 
+Rect Editor::libraryRect(LibraryView::Control part, int item) const noexcept {
+    return libraryShown_ ? toPixels(library_->area(part, item)) : Rect{};
+}
+
 Rect Editor::graphRect(int graph) const noexcept {
-    if (graph < 0 || graph >= static_cast<int>(graphs_.size()) || searching()) {
+    if (graph < 0 || graph >= static_cast<int>(graphs_.size()) || searching() || libraryShown_) {
         return {};
     }
     return toPixels(graphArea(graph));

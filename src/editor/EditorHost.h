@@ -12,6 +12,8 @@ class ParameterValue;
 
 namespace halyard::editor {
 
+class LibraryHost;
+
 // What the editor needs of the effect: the parameters (names, displays, values), the structure
 // they form, and the road of a change, which tells the host so that automation records it.
 //
@@ -44,6 +46,10 @@ public:
     // displayed number; an effect with a parser of its own answers with that instead.
     [[nodiscard]] virtual bool parseValue(std::size_t index, std::string_view text,
                                           float& normalized) const noexcept;
+
+    // The librarian of the instrument's user patches and the patch files; null for an effect
+    // without one (then the editor shows no Library).
+    [[nodiscard]] virtual LibraryHost* library() noexcept { return nullptr; }
 };
 
 } // namespace halyard::editor

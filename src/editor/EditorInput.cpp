@@ -29,6 +29,13 @@ void Editor::mouseDown(int x, int y, unsigned modifiers, bool doubleClick) noexc
         searchFocused_ = false;
         headerDirty_ = true;
     }
+    if (hit.control != Control::PatchName) {
+        finishName(true); // a click elsewhere commits the name, as Enter does
+    }
+    if (hit.control != Control::LibraryPart && library_ && library_->holdsKeys()) {
+        library_->release(); // a click elsewhere also drops a write that waits to be confirmed
+        mainDirty_ = true;
+    }
     if (editing_ != kNoParameter && hit.parameter != editing_) {
         finishTyping(true);
     }
@@ -59,6 +66,24 @@ void Editor::mouseDown(int x, int y, unsigned modifiers, bool doubleClick) noexc
         searchFocused_ = true;
         finishTyping(false);
         headerDirty_ = true;
+        break;
+    case Control::PatchName:
+        if (!name_.focused()) {
+            name_.focus();
+            headerDirty_ = true;
+        }
+        break;
+    case Control::Library:
+        if (libraryShown_) {
+            showBlock(kind_, zone_);
+        } else {
+            showLibrary();
+        }
+        break;
+    case Control::LibraryPart:
+        if (library_->mouseDown({hit.part, hit.item})) {
+            mainDirty_ = true;
+        }
         break;
     case Control::Block:
         showBlock(static_cast<BlockKind>(hit.item), zone_);
@@ -149,6 +174,11 @@ void Editor::wheel(int x, int y, int steps, unsigned /*modifiers*/) noexcept {
         return;
     }
     switch (hit.control) {
+    case Control::LibraryPart:
+        if (library_->wheel(x * 100 / scale_, y * 100 / scale_, steps)) {
+            mainDirty_ = true;
+        }
+        break;
     case Control::RowControl:
     case Control::RowValue:
     case Control::PatchSelect:
@@ -260,11 +290,18 @@ void Editor::listKey(Key k, unsigned modifiers) noexcept {
 void Editor::key(Key k, unsigned modifiers) noexcept {
     if (searchFocused_) {
         searchKey(k);
+    } else if (name_.focused()) {
+        name_.key(k);
+        headerDirty_ = true;
     } else if (editing_ != kNoParameter) {
         typingKey(k);
     } else if (popup_.isOpen()) {
         if (k == Key::Escape) {
             closePopup();
+        }
+    } else if (libraryShown_) {
+        if (library_->key(k)) {
+            mainDirty_ = true;
         }
     } else {
         listKey(k, modifiers);
@@ -272,6 +309,18 @@ void Editor::key(Key k, unsigned modifiers) noexcept {
 }
 
 void Editor::text(std::string_view utf8) noexcept {
+    if (name_.focused()) {
+        if (name_.text(utf8)) {
+            headerDirty_ = true;
+        }
+        return;
+    }
+    if (libraryShown_ && !searchFocused_) {
+        if (library_->text(utf8)) {
+            mainDirty_ = true;
+        }
+        return;
+    }
     std::array<char, 16> typed{};
     const std::string_view add(typed.data(), typedLatin1(utf8, typed));
     if (add.empty()) {

@@ -32,14 +32,17 @@ inline constexpr int kEnvelopeGraphHeight = 76;
 inline constexpr int kEnvelopeGraphColumns = 7;
 inline constexpr int kLfoGraphHeight = 96;
 
-// The header.
-inline constexpr Rect kSearch = {748, 24, 196, 24};
-inline constexpr Rect kPatch = {16, 24, 180, 24};
-inline constexpr Rect kLink = {208, 24, 88, 24};
-inline constexpr Rect kSendAll = {308, 24, 76, 24};
-inline constexpr Rect kReceive = {390, 24, 76, 24};
-inline constexpr Rect kProgress = {474, 24, 110, 24};
-inline constexpr Rect kPort = {596, 24, 140, 24};
+// The header: the patch (which one, its name, the library), the link, the instrument's
+// actions, the port and the search.
+inline constexpr Rect kPatch = {16, 24, 128, 24};
+inline constexpr Rect kName = {150, 24, 112, 24};
+inline constexpr Rect kLibrary = {268, 24, 64, 24};
+inline constexpr Rect kLink = {344, 24, 80, 24};
+inline constexpr Rect kSendAll = {436, 24, 64, 24};
+inline constexpr Rect kReceive = {504, 24, 64, 24};
+inline constexpr Rect kProgress = {574, 24, 100, 24};
+inline constexpr Rect kPort = {682, 24, 106, 24};
+inline constexpr Rect kSearch = {800, 24, 144, 24};
 inline constexpr int kLabelY = 6;
 inline constexpr int kLabelHeight = 16;
 

@@ -50,6 +50,18 @@ bool Delivery::store(std::size_t index, float normalized) noexcept {
     return false;
 }
 
+void Delivery::storeInteger(std::size_t index, std::uint32_t value) noexcept {
+    if (device::isControl(index)) {
+        return;
+    }
+    auto& parameter = static_cast<params::ParameterValueBits&>(device_.parameter(index));
+    parameter.setInteger(parameter.clampToRange(value));
+    std::uint32_t base = 0;
+    if (qualifier(index, base)) {
+        schedule(index, parameter.intValue(), base, false);
+    }
+}
+
 void Delivery::storeControl(std::size_t index, float normalized) noexcept {
     // The rate, the patch selection and the link apply here and send nothing.
     if (!device_.setNormalizedAt(index, normalized)) {
@@ -67,6 +79,16 @@ void Delivery::sendAll() noexcept {
         std::uint32_t base = 0;
         if (qualifier(index, base)) {
             schedule(index, device_.bits(index).intValue(), base, true);
+        }
+    }
+}
+
+void Delivery::sendPatch(std::uint32_t patchBase) noexcept {
+    for (std::size_t index = device::kFirstPatchParameter; index < device::kFirstAppendedControl;
+         ++index) {
+        const params::ParameterValueBits& parameter = device_.bits(index);
+        if (parameter.hasFlag(params::kPatchRelative)) {
+            schedule(index, parameter.intValue(), patchBase, true);
         }
     }
 }

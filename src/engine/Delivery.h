@@ -98,8 +98,10 @@ private:
 
     // [host thread, under the delivery lock]
     bool store(std::size_t index, float normalized) noexcept;
+    void storeInteger(std::size_t index, std::uint32_t value) noexcept;
     void storeControl(std::size_t index, float normalized) noexcept;
     void sendAll() noexcept;
+    void sendPatch(std::uint32_t patchBase) noexcept;
     // Gives parameter `index` a waiting value `value` at `base`.
     void schedule(std::size_t index, std::uint32_t value, std::uint32_t base, bool force) noexcept;
     // The address qualifier a change of parameter `index` is made for now; false when the
@@ -190,6 +192,16 @@ public:
     [[nodiscard]] bool store(std::size_t index, float normalized) noexcept {
         return delivery_.store(index, normalized);
     }
+    // Stores integer `value` (moved into the range) as the value of instrument parameter `index`
+    // and schedules it like a host change: exact where a normalized value is not (a range of 2^32
+    // values has more integers than a float can tell apart). Control parameters are ignored.
+    void storeInteger(std::size_t index, std::uint32_t value) noexcept {
+        delivery_.storeInteger(index, value);
+    }
+    // Sends every patch parameter's stored value again, like "Send All" but to the patch at
+    // `patchBase`, whichever patch "Patch Select" chooses (the librarian writes the edited patch
+    // into a user patch with it).
+    void sendPatch(std::uint32_t patchBase) noexcept { delivery_.sendPatch(patchBase); }
     // The blocks have work besides the queue (a fetch started).
     void wake() noexcept { delivery_.anyWaiting_.store(true, std::memory_order_relaxed); }
 

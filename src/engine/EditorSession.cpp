@@ -1,5 +1,7 @@
 #include "engine/EditorSession.h"
 
+#include "device/Indices.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -30,6 +32,14 @@ void EditorSession::performEdit(std::size_t index, float normalized) noexcept {
     const float value = std::clamp(normalized, 0.0F, 1.0F);
     engine_.setHostValue(index, value);
     notifier_.valueChanged(index, value);
+}
+
+void EditorSession::performInteger(std::size_t index, std::uint32_t value) noexcept {
+    if (!engine_.isIndex(index) || device::isControl(index)) {
+        return;
+    }
+    engine_.setHostInteger(index, value);
+    notifier_.valueChanged(index, engine_.hostValue(index));
 }
 
 void EditorSession::endEdit(std::size_t index) noexcept {

@@ -3,6 +3,7 @@
 #include "editor/EditorHost.h"
 #include "engine/EditNotifier.h"
 #include "engine/Engine.h"
+#include "engine/LibrarySession.h"
 
 #include <cstddef>
 #include <string_view>
@@ -35,16 +36,23 @@ public:
     // back later must ask for the same value again.
     void performEdit(std::size_t index, float normalized) noexcept override;
     void endEdit(std::size_t index) noexcept override;
+    // A change to integer `value` of instrument parameter `index`, stored exactly (see
+    // Engine::setHostInteger); the host hears its normalized value.
+    void performInteger(std::size_t index, std::uint32_t value) noexcept;
     // The parameter's own reading of typed text, the one the host's typed values use.
     [[nodiscard]] bool parseValue(std::size_t index, std::string_view text,
                                   float& normalized) const noexcept override;
     [[nodiscard]] const device::Layout& layout() const noexcept override {
         return engine_.device().layout();
     }
+    // The librarian, whose loads are edits of this session.
+    [[nodiscard]] editor::LibraryHost* library() noexcept override { return &library_; }
+    [[nodiscard]] LibrarySession& librarySession() noexcept { return library_; }
 
 private:
     Engine& engine_;
     EditNotifier& notifier_;
+    LibrarySession library_{engine_, *this};
 };
 
 } // namespace halyard::engine

@@ -16,7 +16,8 @@ constexpr std::size_t kInputPerBlock = 64;
 } // namespace
 
 Engine::Engine(const platform::TickClock& clock, DirectPorts::System portSystem)
-    : clock_(clock), device_(clock), receiver_(device_, factory_), delivery_(device_, factory_),
+    : clock_(clock), device_(clock), receiver_(device_, factory_),
+      librarian_(receiver_.map(), factory_), delivery_(device_, factory_),
       ports_(clock, portSystem) {
     device_.attachStatus(device::kReceive, &receiver_);
     device_.attachStatus(device::kMidiPort, &ports_);
@@ -41,6 +42,18 @@ void Engine::setHostValue(std::size_t index, float value) noexcept {
     }
 }
 
+void Engine::setHostInteger(std::size_t index, std::uint32_t value) noexcept {
+    if (isIndex(index)) {
+        Delivery::Change change(delivery_);
+        change.storeInteger(index, value);
+    }
+}
+
+void Engine::sendPatch(std::uint32_t patchBase) noexcept {
+    Delivery::Change change(delivery_);
+    change.sendPatch(patchBase);
+}
+
 float Engine::hostValue(std::size_t index) const noexcept {
     return isIndex(index) ? device_.parameter(index).getNormalized() : 0.0F;
 }
@@ -55,7 +68,12 @@ bool Engine::takeMidi(std::span<const std::uint8_t> message) noexcept {
     if (message.empty() || message[0] != protocol::kSysExStart) {
         return false;
     }
-    return receiver_.take(message, clock_.now());
+    const std::int64_t now = clock_.now();
+    const bool ours = receiver_.take(message, now);
+    if (ours) {
+        librarian_.take(message, now);
+    }
+    return ours;
 }
 
 HostMessages Engine::runBlock(std::int32_t frames, bool hostTakesMidi) noexcept {
@@ -77,7 +95,7 @@ HostMessages Engine::runBlock(std::int32_t frames, bool hostTakesMidi) noexcept 
     }
     std::size_t count = 0;
     {
-        Delivery::Block block(delivery_, frames, receiver_.hasInbox());
+        Delivery::Block block(delivery_, frames, receiver_.hasInbox() || librarian_.wantsLane());
         if (block.held()) {
             const std::int64_t now = clock_.now();
             count = block.sendChanges(now, room, messageFrames_);
@@ -86,7 +104,8 @@ HostMessages Engine::runBlock(std::int32_t frames, bool hostTakesMidi) noexcept 
             block.spread(std::span(messages_).first(count), std::span(messageFrames_).first(count));
             receiver_.tick(now, clock_.frequency()); // no answer after a second of silence
             applyReported(block, now);
-            if (receiver_.state() == Receiver::State::Receiving) {
+            librarian_.tick(now, clock_.frequency());
+            if (receiver_.state() == Receiver::State::Receiving || librarian_.wantsLane()) {
                 block.stayAwake();
             }
         }
@@ -104,14 +123,23 @@ HostMessages Engine::runBlock(std::int32_t frames, bool hostTakesMidi) noexcept 
 std::size_t Engine::sendRequests(Delivery::Block& block, std::int64_t now,
                                  std::span<protocol::OutgoingMessage> out,
                                  std::span<std::int32_t> frames) noexcept {
-    // Requests go after the host's changes, so that a fetch never holds up an edit.
+    // Requests go after the host's changes, so that a fetch never holds up an edit. One fetch at
+    // a time: a running library fetch keeps an asked "Receive" waiting (it shows "Receiving 0%"
+    // until it begins), and a "Receive" that runs or is asked keeps the library waiting.
+    const bool library = librarian_.running() || (librarian_.wantsLane() &&
+                                                  receiver_.state() != Receiver::State::Receiving);
     std::size_t count = 0;
-    while (!block.stopped() && count < out.size() &&
-           receiver_.nextRequest(device_.patchBase(), out[count])) {
-        if (!block.place(out[count], frames[count])) {
+    while (!block.stopped() && count < out.size()) {
+        const bool next = library ? librarian_.nextRequest(now, clock_.frequency(), out[count])
+                                  : receiver_.nextRequest(device_.patchBase(), out[count]);
+        if (!next || !block.place(out[count], frames[count])) {
             break;
         }
-        receiver_.requestSent(now);
+        if (library) {
+            librarian_.requestSent(now);
+        } else {
+            receiver_.requestSent(now);
+        }
         ++count;
     }
     return count;

@@ -3,6 +3,7 @@
 #include "device/RolandVSynthXT.h"
 #include "engine/Delivery.h"
 #include "engine/DirectPorts.h"
+#include "engine/Librarian.h"
 #include "engine/Receiver.h"
 #include "platform/Settings.h"
 #include "platform/TickClock.h"
@@ -45,7 +46,8 @@ struct ReportedValue {
 // host thread. What they share is guarded as Delivery describes.
 //
 // Owns, built in this order and destroyed in reverse: the message factory, the device, the
-// receiver, the delivery and the own ports (whose threads stop before anything above goes).
+// receiver, the librarian, the delivery and the own ports (whose threads stop before anything
+// above goes).
 class Engine {
 public:
     static constexpr std::size_t kMaxMessagesPerBlock = Delivery::kMaxMessagesPerBlock;
@@ -72,6 +74,10 @@ public:
     // [host thread] Stores the host's value of parameter `index` and schedules what it sends.
     // An index outside the list and NaN are ignored; any other value is brought into 0..1.
     void setHostValue(std::size_t index, float value) noexcept;
+    // [host thread] Stores integer `value` as the value of instrument parameter `index`, exactly,
+    // and schedules what it sends (the librarian's loads; see Delivery::Change::storeInteger).
+    // An index outside the list or of a control parameter is ignored.
+    void setHostInteger(std::size_t index, std::uint32_t value) noexcept;
     // [host thread] The stored value of parameter `index`; 0 outside the list.
     [[nodiscard]] float hostValue(std::size_t index) const noexcept;
     // [host thread] Typed text read the parameter's own way into a normalized value; false (and
@@ -104,7 +110,15 @@ public:
     // [interface thread] Opens the ports `settings` name (in the background), once.
     void openPorts(const platform::MidiSettings& settings) noexcept { ports_.open(settings); }
 
+    // [host thread] Sends every patch parameter's stored value to the patch at `patchBase`, as
+    // "Send All" sends them to the selected one: the librarian's write to a user patch, and the
+    // patch it loads (sent whole, so that what sounds is what the parameters show).
+    void sendPatch(std::uint32_t patchBase) noexcept;
+    // [editor thread] The librarian's fetches (see Librarian for the threads).
+    [[nodiscard]] Librarian& librarian() noexcept { return librarian_; }
+
     // [any thread] Read-only views for tests and benchmarks.
+    [[nodiscard]] const Librarian& librarian() const noexcept { return librarian_; }
     [[nodiscard]] const Delivery& delivery() const noexcept { return delivery_; }
     [[nodiscard]] const Receiver& receiver() const noexcept { return receiver_; }
     [[nodiscard]] const DirectPorts& ports() const noexcept { return ports_; }
@@ -120,6 +134,7 @@ private:
     protocol::RolandFactory factory_;
     device::RolandVSynthXT device_;
     Receiver receiver_;
+    Librarian librarian_;
     Delivery delivery_;
     // [audio thread] One block's messages, and what the instrument reported in it.
     std::array<protocol::OutgoingMessage, kMaxMessagesPerBlock> messages_{};

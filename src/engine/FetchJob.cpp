@@ -39,7 +39,8 @@ bool FetchJob::start(const device::FetchPlan& plan, std::uint32_t patchBase,
 }
 
 void FetchJob::place(std::size_t at, const device::AddressBlock& block) noexcept {
-    requests_[at] = {block.address, device::linear7(block.address), device::linear7(block.size), 0};
+    requests_[at] = {block.address, device::linear7(block.address), device::linear7(block.size), 0,
+                     0};
 }
 
 bool FetchJob::begin(std::size_t count, std::int64_t now) noexcept {
@@ -60,6 +61,7 @@ bool FetchJob::begin(std::size_t count, std::int64_t now) noexcept {
 void FetchJob::stop() noexcept {
     count_ = 0;
     sent_ = 0;
+    answered_ = 0;
     received_ = 0;
     expected_ = 0;
     state_ = State::Off;
@@ -88,8 +90,18 @@ void FetchJob::requestSent(std::int64_t now) noexcept {
     if (state_ != State::Receiving || sent_ >= count_) {
         return;
     }
+    requests_[sent_].sentAt = now;
     ++sent_;
     lastActivity_ = now;
+}
+
+bool FetchJob::due(std::int64_t now, std::size_t window, std::int64_t patience) const noexcept {
+    std::size_t waiting = 0;
+    for (std::size_t k = sent_ > window ? sent_ - window : 0; k < sent_; ++k) {
+        const Request& request = requests_[k];
+        waiting += request.prefix < request.size && now - request.sentAt < patience ? 1U : 0U;
+    }
+    return waiting < window;
 }
 
 std::uint32_t FetchJob::arrived(std::uint32_t address, std::size_t count,
@@ -113,6 +125,7 @@ std::uint32_t FetchJob::arrived(std::uint32_t address, std::size_t count,
         const auto added = static_cast<std::uint32_t>(reach - prefixEnd);
         request.prefix += added;
         fresh += added;
+        answered_ += request.prefix == request.size ? 1U : 0U;
     }
     if (fresh > 0) {
         received_ += fresh;

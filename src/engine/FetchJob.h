@@ -58,6 +58,14 @@ public:
                           protocol::OutgoingMessage& out) const noexcept;
     // The request `nextRequest` answered has left at `now`.
     void requestSent(std::int64_t now) noexcept;
+    // Whether the next request may leave at `now` when at most `window` requests should wait for
+    // their answers at a time. Of the last `window` requests sent, one waits while its answer has
+    // not come whole and it left less than `patience` ticks ago: an answer the instrument never
+    // sends holds the next request back only that long, once. A fetch of many small requests
+    // (the librarian's) asks this before each, so that the instrument never has more than a few
+    // answers to give at once.
+    [[nodiscard]] bool due(std::int64_t now, std::size_t window,
+                           std::int64_t patience) const noexcept;
 
     // A data set of `count` bytes from packed `address` arrived at `now`. Answers the requested
     // bytes it brought (0 for everything that does not count, and while no fetch runs).
@@ -76,6 +84,8 @@ public:
     [[nodiscard]] std::uint32_t percent() const noexcept;
     [[nodiscard]] std::size_t requestCount() const noexcept { return count_; }
     [[nodiscard]] std::size_t requestsSent() const noexcept { return sent_; }
+    // Requests whose every byte arrived.
+    [[nodiscard]] std::size_t requestsAnswered() const noexcept { return answered_; }
     // The time of the last request sent or answer counted; the silence is measured from here.
     [[nodiscard]] std::int64_t lastActivity() const noexcept { return lastActivity_; }
 
@@ -85,6 +95,7 @@ private:
         std::uint32_t first;   // linear position of the first byte
         std::uint32_t size;    // bytes
         std::uint32_t prefix;  // bytes received from `first` on
+        std::int64_t sentAt;   // when it left
     };
 
     void place(std::size_t at, const device::AddressBlock& block) noexcept;
@@ -94,6 +105,7 @@ private:
     std::vector<Request> requests_; // sized once; the first `count_` are the current fetch
     std::size_t count_ = 0;
     std::size_t sent_ = 0;
+    std::size_t answered_ = 0;
     std::uint32_t received_ = 0;
     std::uint32_t expected_ = 0;
     std::int64_t lastActivity_ = 0;

@@ -80,21 +80,53 @@ void applyOverrides(const char* output, const char* input, MidiSettings& setting
     }
 }
 
-std::optional<std::string> settingsPathFrom(const char* xdgConfigHome, const char* home) {
-    if (isSet(xdgConfigHome) && *xdgConfigHome == '/') {
-        return std::string(xdgConfigHome) + "/halyard/halyard.conf";
+namespace {
+
+// `rest` below the XDG base folder `xdg` when it is absolute, else below `fallback` of the home
+// folder.
+std::optional<std::string> xdgPath(const char* xdg, const char* home, const char* fallback,
+                                   const char* rest) {
+    if (isSet(xdg) && *xdg == '/') {
+        return std::string(xdg) + rest;
     }
     if (isSet(home)) {
-        return std::string(home) + "/.config/halyard/halyard.conf";
+        return std::string(home) + fallback + rest;
     }
     return std::nullopt;
 }
 
+std::optional<std::string> below(const char* folder, const char* rest) {
+    return isSet(folder) ? std::optional<std::string>(std::string(folder) + rest) : std::nullopt;
+}
+
+} // namespace
+
+std::optional<std::string> settingsPathFrom(const char* xdgConfigHome, const char* home) {
+    return xdgPath(xdgConfigHome, home, "/.config", "/halyard/halyard.conf");
+}
+
 std::optional<std::string> windowsSettingsPathFrom(const char* appData) {
-    if (isSet(appData)) {
-        return std::string(appData) + "\\Halyard\\halyard.conf";
+    return below(appData, "\\Halyard\\halyard.conf");
+}
+
+std::optional<std::string> dataFolderFrom(const char* xdgDataHome, const char* home) {
+    return xdgPath(xdgDataHome, home, "/.local/share", "/halyard");
+}
+
+std::optional<std::string> windowsDataFolderFrom(const char* appData) {
+    return below(appData, "\\Halyard");
+}
+
+std::optional<std::string> userDataFolder() noexcept {
+    try {
+#if defined(_WIN32)
+        return windowsDataFolderFrom(orNull(environment("APPDATA")));
+#else
+        return dataFolderFrom(orNull(environment("XDG_DATA_HOME")), orNull(environment("HOME")));
+#endif
+    } catch (const std::exception&) {
+        return std::nullopt;
     }
-    return std::nullopt;
 }
 
 namespace {

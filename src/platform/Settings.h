@@ -32,6 +32,15 @@ void applyOverrides(const char* output, const char* input, MidiSettings& setting
 std::optional<std::string> settingsPathFrom(const char* xdgConfigHome, const char* home);
 std::optional<std::string> windowsSettingsPathFrom(const char* appData);
 
+// Where Halyard keeps its data (the librarian's names and patch files), from the environment's
+// values (null when unset): `$XDG_DATA_HOME/halyard`, or `$HOME/.local/share/halyard` when
+// XDG_DATA_HOME is unset, empty or relative; nothing without either. On Windows
+// `%APPDATA%\Halyard`, the folder of the settings file.
+std::optional<std::string> dataFolderFrom(const char* xdgDataHome, const char* home);
+std::optional<std::string> windowsDataFolderFrom(const char* appData);
+// [any thread] This user's data folder, from the environment; nothing when it names none.
+std::optional<std::string> userDataFolder() noexcept;
+
 // [any thread] The settings of this user: the file when it can be read, then the environment.
 // Never throws; a missing or unreadable file gives empty names.
 MidiSettings loadSettings() noexcept;

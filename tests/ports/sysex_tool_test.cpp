@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -350,6 +351,115 @@ TEST_F(SysExToolTest, APartialAnswerIsWrittenAndReported) {
               std::string::npos)
         << run.output;
     EXPECT_FALSE(readBytes(dump).empty());
+}
+
+TEST_F(SysExToolTest, NamesListsTheUserPatchesAndAPartialListSaysWhatCame) {
+    struct Case {
+        const char* what;
+        std::uint32_t every; // every n-th patch has a name
+        int status;
+        std::size_t lines;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"all named", 1, 0, 512, ""},
+        {"every other named", 2, 1, 256, ":transmit: 3072 of 6144 bytes; 256 of 512 names"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        JackInstrument instrument(uniqueName("names"), Answering::Fully);
+        ASSERT_TRUE(instrument.ok());
+        instrument.with([&](VirtualInstrument& vi) {
+            for (std::uint32_t slot = 0; slot < 512; slot += c.every) {
+                vi.nameUserPatch(device_, slot, "Patch " + std::to_string(slot + 1));
+            }
+            return 0;
+        });
+        const ToolRun run =
+            runTool({"names", "--port", instrument.name(), "--usb", "--timeout", "0.5"});
+        EXPECT_EQ(run.status, c.status) << run.output;
+        EXPECT_EQ(run.output.rfind("user:001 Patch 1\n", 0), 0U) << run.output;
+        EXPECT_NE(run.output.find("\nuser:003 Patch 3\n"), std::string::npos);
+        std::size_t lines = 0;
+        for (std::size_t at = run.output.find("user:"); at != std::string::npos;
+             at = run.output.find("\nuser:", at + 1)) {
+            ++lines;
+        }
+        EXPECT_EQ(lines, c.lines);
+        if (!c.message.empty()) {
+            EXPECT_NE(run.output.find("partial answer from " + instrument.name() + c.message),
+                      std::string::npos)
+                << run.output;
+        }
+    }
+}
+
+TEST_F(SysExToolTest, SendToGivesAOnePatchFileAnotherPatchAndRefusesAnythingElse) {
+    const std::uint32_t user37 = device::RolandVSynthXT::patchBaseFor(16 + 36);
+    const std::uint32_t user200 = device::RolandVSynthXT::patchBaseFor(16 + 199);
+    // A dump of user:037 as the instrument cuts it.
+    VirtualInstrument source;
+    const std::vector<std::uint32_t> values = source.fillRandom(device_, user37, 200);
+    const device::FetchPlan patch(map_, device::FetchAreas{false, false, true});
+    std::vector<std::uint8_t> dump;
+    for (const device::AddressBlock& block : patch.requests(user37)) {
+        for (const Message& message : source.answer(block.address, block.size)) {
+            dump.insert(dump.end(), message.begin(), message.end());
+        }
+    }
+    const auto write = [&](const char* name, const std::vector<std::uint8_t>& bytes) {
+        const std::string path = file(name);
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+        return path;
+    };
+    const std::vector<std::uint8_t> firstMessage(
+        dump.begin(), std::find(dump.begin(), dump.end(), protocol::kSysExEnd) + 1);
+    std::vector<std::uint8_t> withSystem = dump;
+    const Message masterLevel = dataSet(0x02000005, std::vector<std::uint8_t>{0x7F});
+    withSystem.insert(withSystem.end(), masterLevel.begin(), masterLevel.end());
+
+    JackInstrument target(uniqueName("to"), Answering::Fully);
+    ASSERT_TRUE(target.ok());
+    struct Refused {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        std::string reason;
+    };
+    const Refused refused[] = {
+        {"setup or system data", withSystem,
+         "it holds data at 02 00 00 05, which lies in no temporary or user patch"},
+        {"part of a patch", firstMessage, "bytes of a patch"},
+    };
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.what);
+        const ToolRun run = runTool(
+            {"send", write("refused.syx", r.bytes), "--port", target.name(), "--to", "user:200"});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.output.find("cannot go to user:200: "), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find(r.reason), std::string::npos) << run.output;
+    }
+    EXPECT_EQ(target.handled(), 0U) << "nothing of a refused file is sent";
+
+    const ToolRun sent =
+        runTool({"send", write("user37.syx", dump), "--port", target.name(), "--to", "user:200"});
+    ASSERT_EQ(sent.status, 0) << sent.output;
+    const std::size_t messages = std::stoul(sent.output.substr(sent.output.find("sent ") + 5));
+    const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+    while (target.handled() < messages && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(5ms); // a poll; the deadline bounds it
+    }
+    ASSERT_EQ(target.handled(), messages);
+    for (const device::MapEntry& entry : map_.entries(device::AddressSpace::Patch)) {
+        ASSERT_EQ(target.with([&](VirtualInstrument& vi) {
+            return vi.valueOf(device_, entry.index, user200);
+        }),
+                  values[entry.index]);
+    }
+    EXPECT_EQ(target.with([](VirtualInstrument& vi) { return vi.byteCount(); }), patch.bytes())
+        << "user:200 alone was written";
+    EXPECT_EQ(target.with([](VirtualInstrument& vi) { return vi.badMessages(); }), 0U);
 }
 
 TEST_F(SysExToolTest, NothingOfABrokenFileIsSentAndUnknownPortsAreNamed) {

@@ -6,6 +6,7 @@
 #include "protocol/RolandFactory.h"
 #include "protocol/RolandParser.h"
 
+#include <algorithm>
 #include <random>
 
 namespace halyard::test {
@@ -88,6 +89,30 @@ std::vector<std::uint32_t> VirtualInstrument::fillRandom(const device::RolandVSy
         write(addressOf(p, patchBase), std::span(bytes).first(static_cast<std::size_t>(length)));
     }
     return values;
+}
+
+void VirtualInstrument::nameUserPatch(const device::RolandVSynthXT& device, std::uint32_t slot,
+                                      std::string_view name) {
+    const device::TextGroup& group = device.layout().patchName();
+    const std::uint32_t base =
+        device::RolandVSynthXT::patchBaseFor(device::RolandVSynthXT::kTempPatches + slot);
+    std::vector<std::uint8_t> bytes(group.characters.size(), ' ');
+    std::copy_n(name.begin(), std::min(name.size(), bytes.size()), bytes.begin());
+    write(addressOf(device.parameter(group.characters.first), base), bytes);
+}
+
+std::optional<std::string> VirtualInstrument::patchName(const device::RolandVSynthXT& device,
+                                                        std::uint32_t patchBase) const {
+    const device::TextGroup& group = device.layout().patchName();
+    std::string name;
+    for (std::size_t index = group.characters.first; index < group.characters.end; ++index) {
+        const std::optional<std::uint32_t> code = valueOf(device, index, patchBase);
+        if (!code) {
+            return std::nullopt;
+        }
+        name += static_cast<char>(*code);
+    }
+    return name;
 }
 
 std::optional<std::uint32_t> VirtualInstrument::valueOf(const device::RolandVSynthXT& device,

@@ -6,6 +6,8 @@
 #include <map>
 #include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace halyard::device {
@@ -41,12 +43,24 @@ public:
     // The byte at packed `address`, if one was ever written there.
     [[nodiscard]] std::optional<std::uint8_t> byteAt(std::uint32_t address) const;
     [[nodiscard]] std::size_t byteCount() const noexcept { return memory_.size(); }
+    // Every byte ever written, by its linear position.
+    [[nodiscard]] const std::map<std::uint32_t, std::uint8_t>& memory() const noexcept {
+        return memory_;
+    }
 
     // Writes a random value inside its range into every data-set parameter of the device, patch
     // parameters at `patchBase`. Answers the integers written, one per parameter index (control
     // parameters keep 0).
     std::vector<std::uint32_t> fillRandom(const device::RolandVSynthXT& device,
                                           std::uint32_t patchBase, std::uint32_t seed);
+    // Names user patch `slot` (0 for user:001) `name`, padded with spaces to the name's length:
+    // the characters of its patch name parameters, and nothing else of the patch.
+    void nameUserPatch(const device::RolandVSynthXT& device, std::uint32_t slot,
+                       std::string_view name);
+    // The name of the patch at `patchBase`, as its name parameters hold it here; nothing when a
+    // character was never written.
+    [[nodiscard]] std::optional<std::string> patchName(const device::RolandVSynthXT& device,
+                                                       std::uint32_t patchBase) const;
     // The integer parameter `index` holds here (patch parameters at `patchBase`), decoded with
     // its own layout; nothing when one of its bytes was never written or it has no address.
     [[nodiscard]] std::optional<std::uint32_t>

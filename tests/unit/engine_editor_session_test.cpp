@@ -67,5 +67,27 @@ TEST(EditorSessionTest, AnEditIsAHostChangeTheNotifierReports) {
     EXPECT_TRUE(notifier.lines.empty());
 }
 
+TEST(EditorSessionTest, AnIntegerChangeIsStoredExactlyWhereAFloatCannotTellItApart) {
+    platform::ManualClock clock{1'000'000, 10'000'000};
+    Engine engine{clock};
+    RecordingNotifier notifier;
+    EditorSession session{engine, notifier};
+    // 2^32 values: neighbours share one float.
+    const std::size_t offset = engine.device().indexOf("PchOsc Z[1]: Osc1 Start Offset");
+    constexpr std::uint32_t kValue = 3'782'615'603U;
+    session.performInteger(offset, kValue);
+    EXPECT_EQ(engine.device().bits(offset).intValue(), kValue);
+    EXPECT_EQ(notifier.lines,
+              (std::vector<std::string>{"value " + std::to_string(offset) + " " +
+                                        std::to_string(engine.hostValue(offset)).substr(0, 4)}));
+    EXPECT_EQ(engine.delivery().waiting(), 1U) << "sent like any host change";
+
+    notifier.lines.clear();
+    session.performInteger(engine.device().indexOf("Int: Patch Select"), 20); // not this way
+    session.performInteger(engine.parameterCount(), 1);
+    EXPECT_TRUE(notifier.lines.empty());
+    EXPECT_EQ(engine.device().patchBase(), device::RolandVSynthXT::kFirstTempPatch);
+}
+
 } // namespace
 } // namespace halyard::engine

@@ -269,6 +269,41 @@ TEST(FetchJobSilenceTest, GivesUpASilenceAfterTheLastRequestOrCountedAnswer) {
     }
 }
 
+TEST(FetchJobTest, ANewRequestIsDueWhileFewWaitOrAnAnswerIsOverdue) {
+    // Four requests of 4 bytes, at most two waiting for their answers.
+    const AddressBlock requests[] = {{addr(0x01, 0, 0, 0), 4},
+                                     {addr(0x02, 0, 0, 0), 4},
+                                     {addr(0x03, 0, 0, 0), 4},
+                                     {addr(0x04, 0, 0, 0), 4}};
+    constexpr std::int64_t kPatience = 250'000;
+    FetchJob job(4);
+    ASSERT_TRUE(job.start(requests, 0));
+    EXPECT_TRUE(job.due(0, 2, kPatience));
+    job.requestSent(0);
+    EXPECT_TRUE(job.due(0, 2, kPatience)) << "one waits";
+    job.requestSent(kStep);
+    EXPECT_FALSE(job.due(kStep, 2, kPatience)) << "two wait";
+    EXPECT_EQ(job.arrived(addr(0x01, 0, 0, 0), 3, 2 * kStep), 3U);
+    EXPECT_FALSE(job.due(2 * kStep, 2, kPatience)) << "part of an answer answers nothing yet";
+    EXPECT_EQ(job.requestsAnswered(), 0U);
+    EXPECT_EQ(job.arrived(addr(0x01, 0, 0, 3), 1, 3 * kStep), 1U);
+    EXPECT_EQ(job.requestsAnswered(), 1U);
+    EXPECT_TRUE(job.due(3 * kStep, 2, kPatience)) << "the first is answered";
+
+    // The second's answer never comes: it holds the next request back for its patience only.
+    job.requestSent(3 * kStep);
+    EXPECT_FALSE(job.due(kStep + kPatience - 1, 2, kPatience));
+    EXPECT_TRUE(job.due(kStep + kPatience, 2, kPatience));
+    job.requestSent(kStep + kPatience);
+    EXPECT_FALSE(job.due(kStep + kPatience, 2, kPatience)) << "the third and fourth wait";
+    EXPECT_EQ(job.arrived(addr(0x03, 0, 0, 0), 4, kStep + kPatience), 4U);
+    EXPECT_TRUE(job.due(kStep + kPatience, 2, kPatience)) << "the lost one counts no more";
+    EXPECT_EQ(job.arrived(addr(0x01, 0, 0, 0), 4, 4 * kStep), 0U);
+    EXPECT_EQ(job.requestsAnswered(), 2U) << "a repeat answers nothing more";
+    job.stop();
+    EXPECT_EQ(job.requestsAnswered(), 0U);
+}
+
 TEST(FetchJobTest, StartsAgainFromNothingAndRefusesWhatItCannotHold) {
     const AddressBlock requests[] = {{addr(0x02, 0, 0, 0), 4}, {addr(0x02, 0, 1, 0), 4}};
     FetchJob job(2);

@@ -75,28 +75,37 @@ TEST(SettingsTest, EnvironmentOverridesTheFileWhenSet) {
 }
 
 TEST(SettingsTest, FilePathFollowsTheConfigHomeOrTheHomeFolder) {
+    // The same XDG rule places the settings file (config home) and the data folder (data home).
     struct Case {
         const char* what;
-        const char* xdgConfigHome;
+        const char* xdgHome;
         const char* home;
-        std::optional<std::string> expected;
+        std::optional<std::string> settings;
+        std::optional<std::string> data;
     };
     const Case cases[] = {
-        {"config home", "/cfg", "/home/u", "/cfg/halyard/halyard.conf"},
-        {"unset config home", nullptr, "/home/u", "/home/u/.config/halyard/halyard.conf"},
-        {"empty config home", "", "/home/u", "/home/u/.config/halyard/halyard.conf"},
-        {"relative config home is ignored", "cfg", "/home/u",
-         "/home/u/.config/halyard/halyard.conf"},
-        {"neither", nullptr, nullptr, std::nullopt},
+        {"XDG home", "/xdg", "/home/u", "/xdg/halyard/halyard.conf", "/xdg/halyard"},
+        {"unset XDG home", nullptr, "/home/u", "/home/u/.config/halyard/halyard.conf",
+         "/home/u/.local/share/halyard"},
+        {"empty XDG home", "", "/home/u", "/home/u/.config/halyard/halyard.conf",
+         "/home/u/.local/share/halyard"},
+        {"relative XDG home is ignored", "cfg", "/home/u", "/home/u/.config/halyard/halyard.conf",
+         "/home/u/.local/share/halyard"},
+        {"neither", nullptr, nullptr, std::nullopt, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(settingsPathFrom(c.xdgConfigHome, c.home), c.expected);
+        EXPECT_EQ(settingsPathFrom(c.xdgHome, c.home), c.settings);
+        EXPECT_EQ(dataFolderFrom(c.xdgHome, c.home), c.data);
     }
     EXPECT_EQ(windowsSettingsPathFrom("C:\\Users\\u\\AppData\\Roaming"),
               "C:\\Users\\u\\AppData\\Roaming\\Halyard\\halyard.conf");
-    EXPECT_EQ(windowsSettingsPathFrom(""), std::nullopt);
-    EXPECT_EQ(windowsSettingsPathFrom(nullptr), std::nullopt);
+    EXPECT_EQ(windowsDataFolderFrom("C:\\Users\\u\\AppData\\Roaming"),
+              "C:\\Users\\u\\AppData\\Roaming\\Halyard");
+    for (const char* none : {"", static_cast<const char*>(nullptr)}) {
+        EXPECT_EQ(windowsSettingsPathFrom(none), std::nullopt);
+        EXPECT_EQ(windowsDataFolderFrom(none), std::nullopt);
+    }
 }
 
 #if !defined(_WIN32)

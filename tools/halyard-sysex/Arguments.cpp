@@ -1,5 +1,7 @@
 #include "Arguments.h"
 
+#include "device/RolandVSynthXT.h"
+
 #include <charconv>
 #include <cmath>
 #include <vector>
@@ -8,8 +10,8 @@ namespace halyard::sysex {
 
 namespace {
 
-constexpr std::uint32_t kTempPatches = 16;
-constexpr std::uint32_t kUserPatches = 512;
+constexpr std::uint32_t kTempPatches = device::RolandVSynthXT::kTempPatches;
+constexpr std::uint32_t kUserPatches = device::RolandVSynthXT::kUserPatches;
 constexpr double kLongestTimeout = 3600.0;
 
 std::optional<std::uint32_t> number(std::string_view text) {
@@ -74,12 +76,16 @@ ParsedArguments parseArguments(std::span<const std::string_view> words) {
         a.command = Command::Send;
     } else if (command == "receive") {
         a.command = Command::Receive;
+    } else if (command == "names") {
+        a.command = Command::Names;
     } else {
         return failure("unknown command \"" + std::string(command) + "\"");
     }
 
-    const bool talks = a.command == Command::Send || a.command == Command::Receive;
     const bool receives = a.command == Command::Receive;
+    const bool listens = receives || a.command == Command::Names;
+    const bool sends = a.command == Command::Send;
+    const bool talks = sends || listens;
     bool patchGiven = false;
     std::vector<std::string_view> positional;
     for (std::size_t at = 1; at < words.size(); ++at) {
@@ -96,9 +102,11 @@ ParsedArguments parseArguments(std::span<const std::string_view> words) {
             a.areas.system = true;
         } else if (receives && word == "--setup") {
             a.areas.setup = true;
-        } else if ((talks && word == "--port") ||
-                   (receives &&
-                    (word == "--in" || word == "-o" || word == "--patch" || word == "--timeout"))) {
+        } else if (receives && word == "--bank") {
+            a.bank = true;
+        } else if ((talks && word == "--port") || (sends && word == "--to") ||
+                   (listens && (word == "--in" || word == "--timeout")) ||
+                   (receives && (word == "-o" || word == "--patch"))) {
             const std::optional<std::string_view> text = value();
             if (!text || text->empty()) {
                 return failure(std::string(word) + " needs a value");
@@ -116,6 +124,12 @@ ParsedArguments parseArguments(std::span<const std::string_view> words) {
                                    "\"");
                 }
                 a.timeoutSeconds = *timeout;
+            } else if (word == "--to") {
+                a.to = parsePatch(*text);
+                if (!a.to) {
+                    return failure("--to takes temp:1..16 or user:1..512, not \"" +
+                                   std::string(*text) + "\"");
+                }
             } else {
                 const std::optional<std::uint32_t> selection = parsePatch(*text);
                 if (!selection) {
@@ -148,16 +162,19 @@ ParsedArguments parseArguments(std::span<const std::string_view> words) {
     if (talks && a.port.empty()) {
         return failure(std::string(command) + " needs --port NAME");
     }
-    if (receives) {
-        if (a.file.empty()) {
-            return failure("receive needs -o FILE.syx");
-        }
-        if (a.inPort.empty()) {
-            a.inPort = a.port;
-        }
-        if (!a.areas.setup && !a.areas.system && !a.areas.patch) {
-            a.areas = device::kFetchAll; // setup, system and temp:1
-        }
+    if (receives && a.file.empty()) {
+        return failure("receive needs -o FILE.syx");
+    }
+    if (listens && a.inPort.empty()) {
+        a.inPort = a.port;
+    }
+    const bool areasGiven = a.areas.setup || a.areas.system || a.areas.patch;
+    if (a.bank && areasGiven) {
+        return failure("--bank fetches the user patches alone: leave out --setup, --system and "
+                       "--patch");
+    }
+    if (receives && !a.bank && !areasGiven) {
+        a.areas = device::kFetchAll; // setup, system and temp:1
     }
     return {a, {}};
 }

@@ -10,18 +10,20 @@
 
 namespace halyard::sysex {
 
-enum class Command { Help, Decode, Ports, Send, Receive };
+enum class Command { Help, Decode, Ports, Send, Receive, Names };
 
 // One command line of halyard-sysex, read but not yet acted on.
 struct Arguments {
     Command command = Command::Help;
     std::string file;   // decode and send: the file read; receive: the file written (-o)
-    std::string port;   // send and receive: the output port (--port)
-    std::string inPort; // receive: the input port (--in), else the output's name
-    bool usb = false;   // send and receive: no byte pacing (--usb)
+    std::string port;   // send, receive and names: the output port (--port)
+    std::string inPort; // receive and names: the input port (--in), else the output's name
+    bool usb = false;   // send, receive and names: no byte pacing (--usb)
     device::FetchAreas areas{false, false, false};
     std::uint32_t patchSelection = 0; // the "Int: Patch Select" value of --patch
-    double timeoutSeconds = 2.0;      // receive: the silence that ends a fetch (--timeout)
+    bool bank = false;                // receive: all user patches (--bank)
+    std::optional<std::uint32_t> to;  // send: the patch a one-patch file goes to (--to)
+    double timeoutSeconds = 2.0;      // receive and names: the silence that ends a fetch
 };
 
 struct ParsedArguments {

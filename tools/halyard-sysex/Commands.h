@@ -18,5 +18,9 @@ int listPorts();
 int send(const Arguments& arguments);
 // A fetch of the chosen areas into a file (Transfer.cpp).
 int receive(const Arguments& arguments);
+// A fetch of every user patch into a file (Library.cpp).
+int receiveBank(const Arguments& arguments);
+// The names of the instrument's user patches, one line each (Library.cpp).
+int names(const Arguments& arguments);
 
 } // namespace halyard::sysex

@@ -1,5 +1,6 @@
 #include "Commands.h"
 #include "Files.h"
+#include "Link.h"
 #include "device/AddressMap.h"
 #include "device/FetchPlan.h"
 #include "device/RolandVSynthXT.h"
@@ -26,11 +27,6 @@
 
 namespace halyard::sysex {
 namespace {
-
-// A send or receive longer than this shows its progress on a terminal.
-constexpr double kProgressAfterSeconds = 1.0;
-// How long a port may refuse messages before a send gives up.
-constexpr double kStallSeconds = 5.0;
 
 // Every message of a file to be sent, or nothing (having said why) when the file is not exactly
 // a run of complete system-exclusive messages: nothing of a broken file is sent.
@@ -60,6 +56,8 @@ std::optional<std::vector<std::vector<std::uint8_t>>> readMessages(const std::st
     return messages;
 }
 
+} // namespace
+
 std::unique_ptr<ports::MidiPorts> systemPorts() {
     std::unique_ptr<ports::MidiPorts> midi = ports::openSystemPorts();
     if (!midi) {
@@ -82,81 +80,6 @@ void reportOpenFailure(const char* direction, const std::string& name, ports::Op
                      name.c_str(), ports::describe(status));
     }
 }
-
-// "sent 120/512 messages, 38%", rewritten in place on a terminal once the work has taken longer
-// than a second; silent elsewhere (a pipe, a log).
-class ProgressLine {
-public:
-    ProgressLine(const char* verb, std::size_t total, const char* unit)
-        : verb_(verb), unit_(unit), total_(total), start_(std::chrono::steady_clock::now()),
-          terminal_(isatty(STDERR_FILENO) == 1) {}
-
-    void show(std::size_t done) {
-        const auto now = std::chrono::steady_clock::now();
-        if (!terminal_ || total_ == 0 ||
-            std::chrono::duration<double>(now - start_).count() < kProgressAfterSeconds) {
-            return;
-        }
-        const std::size_t percent = done * 100U / total_;
-        if (shown_ && percent == lastPercent_ && done != total_) {
-            return;
-        }
-        std::fprintf(stderr, "\r%s %zu/%zu %s, %zu%%", verb_, done, total_, unit_, percent);
-        std::fflush(stderr);
-        shown_ = true;
-        lastPercent_ = percent;
-    }
-    // Ends the line, so that what follows starts on a fresh one.
-    void finish() {
-        if (shown_) {
-            std::fprintf(stderr, "\n");
-            shown_ = false;
-        }
-    }
-
-private:
-    const char* verb_;
-    const char* unit_;
-    std::size_t total_;
-    std::chrono::steady_clock::time_point start_;
-    bool terminal_;
-    bool shown_ = false;
-    std::size_t lastPercent_ = 0;
-};
-
-ports::PortSender::Link linkOf(const Arguments& arguments) {
-    return arguments.usb ? ports::PortSender::Link::Usb : ports::PortSender::Link::Din;
-}
-
-// What the input port delivers, handed from the backend's thread to the main thread. The
-// handler holds the lock only to append a copy: a tool may take a lock there, the plug-in never.
-class Inbox {
-public:
-    using Clock = std::chrono::steady_clock;
-
-    void put(std::span<const std::uint8_t> message) {
-        {
-            const std::lock_guard lock(mutex_);
-            messages_.emplace_back(message.begin(), message.end());
-        }
-        arrived_.notify_one();
-    }
-    // Waits until a message comes or `until`; answers those that came since the last call.
-    std::vector<std::vector<std::uint8_t>> take(Clock::time_point until) {
-        std::unique_lock lock(mutex_);
-        arrived_.wait_until(lock, until, [&] { return !messages_.empty(); });
-        std::vector<std::vector<std::uint8_t>> taken;
-        taken.swap(messages_);
-        return taken;
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable arrived_;
-    std::vector<std::vector<std::uint8_t>> messages_;
-};
-
-} // namespace
 
 int listPorts() {
     const std::unique_ptr<ports::MidiPorts> midi = systemPorts();
@@ -182,7 +105,10 @@ int listPorts() {
 }
 
 int send(const Arguments& arguments) {
-    const auto messages = readMessages(arguments.file);
+    auto messages = readMessages(arguments.file);
+    if (messages && arguments.to) {
+        messages = patchTo(*messages, *arguments.to, arguments.file);
+    }
     if (!messages) {
         return kExitFailure;
     }
@@ -210,6 +136,9 @@ int send(const Arguments& arguments) {
 }
 
 int receive(const Arguments& arguments) {
+    if (arguments.bank) {
+        return receiveBank(arguments);
+    }
     const platform::ManualClock unused;
     const device::RolandVSynthXT device(unused);
     const device::AddressMap map(device);

@@ -134,11 +134,85 @@ TEST(SysExArguments, MalformedCommandLinesSayWhy) {
          "--timeout takes seconds above 0, not \"0\""},
         {{"receive", "--port", "XT", "-o", "b", "--timeout", "2s"},
          "--timeout takes seconds above 0, not \"2s\""},
+        {{"names"}, "names needs --port NAME"},
+        {{"names", "--port", "XT", "list.txt"}, "names takes no file"},
+        {{"names", "--port", "XT", "-o", "b"}, "unknown option \"-o\" for names"},
+        {{"names", "--port", "XT", "--patch", "user:1"}, "unknown option \"--patch\" for names"},
+        {{"send", "a.syx", "--port", "XT", "--to", "user:513"},
+         "--to takes temp:1..16 or user:1..512, not \"user:513\""},
+        {{"send", "a.syx", "--port", "XT", "--to"}, "--to needs a value"},
+        {{"send", "a.syx", "--port", "XT", "--bank"}, "unknown option \"--bank\" for send"},
+        {{"receive", "--port", "XT", "-o", "b", "--to", "temp:1"},
+         "unknown option \"--to\" for receive"},
+        {{"receive", "--bank", "--port", "XT", "-o", "b", "--patch", "user:1"},
+         "--bank fetches the user patches alone: leave out --setup, --system and --patch"},
+        {{"receive", "--system", "--bank", "--port", "XT", "-o", "b"},
+         "--bank fetches the user patches alone: leave out --setup, --system and --patch"},
     };
     for (const Case& c : cases) {
         const ParsedArguments parsed = parseArguments(c.words);
         EXPECT_FALSE(parsed.arguments.has_value()) << c.error;
         EXPECT_EQ(parsed.error, c.error);
+    }
+}
+
+TEST(SysExArguments, TheLibrarysCommandLines) {
+    struct Case {
+        const char* what;
+        std::vector<std::string_view> words;
+        Command command;
+        const char* inPort;
+        bool usb;
+        bool bank;
+        std::optional<std::uint32_t> to;
+        const char* areas;
+    };
+    const Case cases[] = {
+        {"names", {"names", "--port", "XT"}, Command::Names, "XT", false, false, {}, ""},
+        {"names from another input on USB",
+         {"names", "--usb", "--port", "out", "--in", "in", "--timeout", "5"},
+         Command::Names,
+         "in",
+         true,
+         false,
+         {},
+         ""},
+        {"send to user:200",
+         {"send", "a.syx", "--port", "XT", "--to", "user:200"},
+         Command::Send,
+         "",
+         false,
+         false,
+         215,
+         ""},
+        {"send to temp:2",
+         {"send", "a.syx", "--to", "temp:2", "--port", "XT"},
+         Command::Send,
+         "",
+         false,
+         false,
+         1,
+         ""},
+        {"receive the bank",
+         {"receive", "--bank", "--port", "XT", "-o", "bank.syx"},
+         Command::Receive,
+         "XT",
+         false,
+         true,
+         {},
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ParsedArguments parsed = parseArguments(c.words);
+        ASSERT_TRUE(parsed.arguments.has_value()) << parsed.error;
+        const Arguments& a = *parsed.arguments;
+        EXPECT_EQ(a.command, c.command);
+        EXPECT_EQ(a.inPort, c.inPort);
+        EXPECT_EQ(a.usb, c.usb);
+        EXPECT_EQ(a.bank, c.bank);
+        EXPECT_EQ(a.to, c.to);
+        EXPECT_EQ(areasText(a.areas), c.areas);
     }
 }
 

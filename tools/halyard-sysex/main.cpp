@@ -2,10 +2,11 @@
 //   halyard-sysex decode FILE.syx      the parameters each data set of the file sets
 //   halyard-sysex ports                the MIDI outputs and inputs of this machine
 //   halyard-sysex send FILE.syx ...    the file's messages to a port, paced like the plug-in
-//   halyard-sysex receive ... -o FILE  fetches setup, system and a patch into a file
+//   halyard-sysex receive ... -o FILE  fetches setup, system and a patch (or --bank) into a file
+//   halyard-sysex names --port NAME    the names of the instrument's user patches
 // Everything it reads, decodes, requests and paces comes from the core library, so it and the
 // plug-in cannot disagree. This file reads the command line and hands it to a command:
-// Decode.cpp decodes, Transfer.cpp talks to the ports.
+// Decode.cpp decodes, Transfer.cpp and Library.cpp talk to the ports.
 #include "Arguments.h"
 #include "Commands.h"
 
@@ -20,9 +21,12 @@ namespace {
 
 constexpr const char* kUsage = R"(Usage: halyard-sysex decode FILE.syx
        halyard-sysex ports
-       halyard-sysex send FILE.syx --port NAME [--usb]
+       halyard-sysex send FILE.syx --port NAME [--to temp:N|user:N] [--usb]
        halyard-sysex receive --port NAME [--in NAME] [--patch temp:N|user:N] [--setup]
                              [--system] [--usb] [--timeout SECONDS] -o FILE.syx
+       halyard-sysex receive --bank --port NAME [--in NAME] [--usb] [--timeout SECONDS]
+                             -o FILE.syx
+       halyard-sysex names --port NAME [--in NAME] [--usb] [--timeout SECONDS]
 
 decode: reads FILE.syx, a file of system-exclusive messages, and prints for every data set
   (DT1) of the V-Synth XT the parameters it sets, one line each:
@@ -37,12 +41,19 @@ ports: lists the MIDI outputs (to send to) and inputs (to receive from).
 send: checks the whole of FILE.syx first (only complete F0 .. F7 messages, nothing between
   them), then sends its messages in order to the output NAME, no faster than a 5-pin MIDI
   cable carries them (3125 bytes a second), or unpaced with --usb. Returns once all are sent.
+  --to temp:1..16 or user:1..512 sends a file of one complete patch, dumped from any patch,
+  to that patch instead (in data sets of at most 255 bytes); a file of several patches, of
+  setup or system data or of part of a patch is refused with the reason.
 
 receive: sends data requests (RQ1) for the chosen areas to the output NAME and writes the data
   sets the instrument answers on the input NAME (or --in NAME) to FILE.syx, in order. Areas:
   --setup, --system and --patch temp:1..16 or user:1..512; none given: setup, system and
   temp:1. It ends when every requested byte arrived or after --timeout seconds (default 2)
-  without an answer.
+  without an answer. --bank fetches all 512 user patches instead, a few requests at a time
+  (about half an hour on a 5-pin MIDI cable).
+
+names: asks for the name of each of the 512 user patches and prints one line per patch that
+  answered: "user:001 NAME". A partial answer prints what came and exits with status 1.
 
 A port is named by its full name or any part of it, in any case.
 
@@ -77,6 +88,8 @@ int main(int argc, char** argv) {
             return halyard::sysex::send(arguments);
         case Command::Receive:
             return halyard::sysex::receive(arguments);
+        case Command::Names:
+            return halyard::sysex::names(arguments);
         }
         return halyard::sysex::kExitUsage;
     } catch (const std::exception& error) {
