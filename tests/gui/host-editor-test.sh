@@ -3,7 +3,8 @@
 # and a drag in the editor are edit gestures the host hears (begin edit, automate, end edit),
 # also with no idle calls at all; a parent destroyed before effEditClose, with and without an
 # idle call in between, leaves the host running; a 32-bit parent works; 50 open/close cycles
-# leave no window, open file or heap behind.
+# leave no window, open file or heap behind, and (VST 3) no handler in the host's run loop.
+# MODULE may be a VST 2 module or a VST 3 bundle.
 # Usage: host-editor-test.sh [--test-view] [--click X,Y] [--drag X1,X2,Y] HALYARD-HOST MODULE
 #   --test-view  the module shows the test double of the editor (TestEditorView): the values of
 #                the click and the drag are checked exactly, not only their order
@@ -165,4 +166,7 @@ read -r files51 heap51 < <(sed -n 's/^editor closed 51: files \([0-9]*\) heap \(
 stop
 [ "$files51" -eq "$files1" ] || fail "open files went from $files1 to $files51"
 [ "$heap51" -le $((heap1 + 16384)) ] || fail "the heap grew from $heap1 to $heap51 bytes"
+if grep -h '^run loop:' "$work"/*.log; then
+    fail "the editor left handlers in the host's run loop"
+fi
 echo "ok: 50 cycles leave $after windows (as before), $files51 open files, heap $heap1 -> $heap51"

@@ -1,8 +1,10 @@
 // The module's exported entry points. Everything else lives in the core library.
 #include "formats/vst3/Factory.h"
 
+// On Windows the export list (cmake/HalyardVst3.def) names the exports: marking them here too
+// would also export the 32-bit stdcall function under its decorated name.
 #if defined(_WIN32)
-#define HALYARD_EXPORT __declspec(dllexport)
+#define HALYARD_EXPORT
 #else
 #define HALYARD_EXPORT __attribute__((visibility("default")))
 #endif

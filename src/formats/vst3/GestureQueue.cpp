@@ -2,13 +2,6 @@
 
 namespace halyard::formats::vst3 {
 
-bool GestureQueue::push(const Gesture& gesture, std::uint32_t keepFree) noexcept {
-    if (ring_.room() > keepFree && ring_.tryPush(gesture)) {
-        return true;
-    }
-    return false;
-}
-
 void GestureQueue::pushHeld(std::uint32_t keepFree) noexcept {
     if (held_ && push(*held_, keepFree)) {
         held_.reset();
@@ -16,34 +9,36 @@ void GestureQueue::pushHeld(std::uint32_t keepFree) noexcept {
 }
 
 void GestureQueue::begin(std::uint32_t index) noexcept {
-    pushHeld(1);
-    if (held_) {
-        held_.reset(); // a value of a gesture that ended without room; its end is lost too
+    // A value held from an earlier gesture of another parameter goes first (its end already
+    // went in with room to spare, so there is room for it).
+    pushHeld(0);
+    held_.reset();
+    if (!push({Gesture::Kind::Begin, index, 0.0F}, 2)) {
+        leftOut_ = index;
         lost_.fetch_add(1, std::memory_order_relaxed);
+        return;
     }
-    // A begin keeps a place free for its end.
-    if (!push({Gesture::Kind::Begin, index, 0.0F}, 1)) {
-        lost_.fetch_add(1, std::memory_order_relaxed);
-    }
+    leftOut_.reset();
 }
 
 void GestureQueue::perform(std::uint32_t index, float value) noexcept {
+    if (leftOut_ == index) {
+        return;
+    }
     if (held_ && held_->index != index) {
-        pushHeld(1);
-        if (held_) {
-            held_.reset();
-            lost_.fetch_add(1, std::memory_order_relaxed);
-        }
+        pushHeld(0);
     }
     held_ = Gesture{Gesture::Kind::Perform, index, value};
     pushHeld(kReservedForEnds);
 }
 
 void GestureQueue::end(std::uint32_t index) noexcept {
-    pushHeld(1);
-    if (held_) {
-        held_.reset();
-        lost_.fetch_add(1, std::memory_order_relaxed);
+    if (leftOut_ == index) {
+        leftOut_.reset();
+        return;
+    }
+    if (held_ && held_->index == index) {
+        pushHeld(1);
     }
     if (!push({Gesture::Kind::End, index, 0.0F}, 0)) {
         lost_.fetch_add(1, std::memory_order_relaxed);

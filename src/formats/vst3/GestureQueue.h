@@ -2,6 +2,7 @@
 
 #include "ports/SpscQueue.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -19,12 +20,13 @@ struct Gesture {
 // Carries the editor's gestures from the editor thread, where the editor makes them, to the
 // host's interface thread, the only one a VST 3 host hears them on.
 //
-// The ring is one single-producer single-consumer ring (ports::SpscQueue). A burst that would
-// fill it (the interface thread stalled while the user drags) must not lose a gesture's end,
-// nor its last value: a value is taken only while more than kReservedForEnds places are free;
-// otherwise it waits as the one held value, replaced by each newer value of the same
-// parameter, and goes in before the next begin or end. Only when even the reserved places are
-// gone is a step lost, and counted.
+// The ring is one single-producer single-consumer ring (ports::SpscQueue). When the interface
+// thread stalls while the user drags, the ring must not fill up with values and leave a
+// gesture without its end: a begin goes in only with room for a value and an end behind it,
+// and a value only while more than kReservedForEnds places stay free. Otherwise a value waits
+// as the one held value, replaced by each newer one of its gesture, and goes in before the
+// gesture's end. So the host hears whole gestures with their last value; only a gesture whose
+// begin found no room is left out entirely, and counted.
 class GestureQueue {
 public:
     static constexpr std::uint32_t kSlots = 1024;
@@ -45,18 +47,22 @@ public:
         }
     }
 
-    // [any thread] Steps lost for want of room, since the queue was made.
+    // [any thread] Gestures left out for want of room, since the queue was made.
     [[nodiscard]] std::size_t lost() const noexcept {
         return lost_.load(std::memory_order_relaxed);
     }
 
 private:
     // [editor thread] Puts `gesture` in when more than `keepFree` places are free.
-    bool push(const Gesture& gesture, std::uint32_t keepFree) noexcept;
+    bool push(const Gesture& gesture, std::uint32_t keepFree) noexcept {
+        return ring_.room() > keepFree && ring_.tryPush(gesture);
+    }
     void pushHeld(std::uint32_t keepFree) noexcept;
 
     ports::SpscQueue<Gesture, kSlots> ring_;
-    std::optional<Gesture> held_; // [editor thread]
+    // [editor thread]
+    std::optional<Gesture> held_;
+    std::optional<std::uint32_t> leftOut_; // the gesture whose begin found no room
     std::atomic<std::size_t> lost_{0};
 };
 
