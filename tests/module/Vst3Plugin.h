@@ -197,18 +197,8 @@ public:
         v3::AudioBusBuffers outputs{2, 0, {out.data()}};
         outEvents.clear();
         outChanges.clear();
-        v3::ProcessData data{};
-        data.processMode = v3::ProcessMode::Realtime;
-        data.symbolicSampleSize = v3::SymbolicSampleSize::Sample32;
-        data.numSamples = frames;
-        data.numInputs = 1;
-        data.numOutputs = 1;
-        data.inputs = &inputs;
-        data.outputs = &outputs;
-        data.inputParameterChanges = changes;
-        data.outputParameterChanges = &outChanges;
-        data.inputEvents = events;
-        data.outputEvents = &outEvents;
+        v3::ProcessData data =
+            block(frames, &inputs, &outputs, changes, &outChanges, events, &outEvents);
         output.result = processor->process(&data);
         // The input's bytes are the host's: hosts reuse them before they read the output.
         if (events != nullptr) {
@@ -226,6 +216,27 @@ public:
             }
         }
         return output;
+    }
+
+    // The record of a block of `frames` frames, one stereo bus each way (`in` and `out` may be
+    // the same), with the host's lists as given.
+    static v3::ProcessData block(std::int32_t frames, v3::AudioBusBuffers* in,
+                                 v3::AudioBusBuffers* out, v3::IParameterChanges* changes,
+                                 v3::IParameterChanges* outChanges, v3::IEventList* events,
+                                 v3::IEventList* outEvents) {
+        v3::ProcessData data{};
+        data.processMode = v3::ProcessMode::Realtime;
+        data.symbolicSampleSize = v3::SymbolicSampleSize::Sample32;
+        data.numSamples = frames;
+        data.numInputs = 1;
+        data.numOutputs = 1;
+        data.inputs = in;
+        data.outputs = out;
+        data.inputParameterChanges = changes;
+        data.outputParameterChanges = outChanges;
+        data.inputEvents = events;
+        data.outputEvents = outEvents;
+        return data;
     }
 
     // Adds a system-exclusive message to an input list, its bytes held until the next block.

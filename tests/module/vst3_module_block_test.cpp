@@ -55,18 +55,7 @@ protected:
     v3::ProcessData block(v3::host::ChangeList* in, v3::host::EventQueue* inEvents) {
         channels = {audio[0].data(), audio[1].data()};
         buses = {2, 0, {channels.data()}};
-        v3::ProcessData data{};
-        data.symbolicSampleSize = v3::SymbolicSampleSize::Sample32;
-        data.numSamples = 512;
-        data.numInputs = 1;
-        data.numOutputs = 1;
-        data.inputs = &buses;
-        data.outputs = &buses;
-        data.inputParameterChanges = in;
-        data.outputParameterChanges = &warmChanges;
-        data.inputEvents = inEvents;
-        data.outputEvents = &warmEvents;
-        return data;
+        return Vst3Plugin::block(512, &buses, &buses, in, &warmChanges, inEvents, &warmEvents);
     }
 
     Vst3Module module{vst3Paths().bundleModule};

@@ -4,17 +4,10 @@
 // opens on reaches the component handler as begin, perform and end of that parameter, on the
 // host's thread, with the value the plug-in now holds; removing the view leaves no window.
 #include "Vst3Plugin.h"
+#include "windows/HostWindows.h"
 #include "windows/PumpMessages.h"
 
 #include <gtest/gtest.h>
-
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
 
 #include <cstdio>
 #include <set>
@@ -34,42 +27,6 @@ struct Heard {
     DWORD thread;
 };
 
-LRESULT CALLBACK frameProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcW(window, message, wParam, lParam);
-}
-
-LPARAM point(int x, int y) {
-    return static_cast<LPARAM>((static_cast<unsigned>(y) << 16U) |
-                               (static_cast<unsigned>(x) & 0xFFFFU));
-}
-
-std::size_t childCount(HWND parent) {
-    std::size_t count = 0;
-    EnumChildWindows(
-        parent,
-        [](HWND, LPARAM counter) -> BOOL {
-            ++*reinterpret_cast<std::size_t*>(counter);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&count));
-    return count;
-}
-
-std::set<HWND> topLevelWindows() {
-    std::set<HWND> windows;
-    EnumWindows(
-        [](HWND window, LPARAM found) -> BOOL {
-            DWORD process = 0;
-            GetWindowThreadProcessId(window, &process);
-            if (process == GetCurrentProcessId()) {
-                reinterpret_cast<std::set<HWND>*>(found)->insert(window);
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&windows));
-    return windows;
-}
-
 TEST(Vst3EditorUnderWine, AClickIsAGestureOnTheHostsThreadAndRemovingLeavesNoWindow) {
     std::vector<Heard> heard;
     Vst3Module module{gBundleModule};
@@ -82,15 +39,7 @@ TEST(Vst3EditorUnderWine, AClickIsAGestureOnTheHostsThreadAndRemovingLeavesNoWin
     const std::int32_t patchName = plugin.indexOf("PchCom: Patch Name 1");
     ASSERT_GE(patchName, 0);
 
-    WNDCLASSEXW frameClass{};
-    frameClass.cbSize = sizeof frameClass;
-    frameClass.lpfnWndProc = &frameProcedure;
-    frameClass.hInstance = GetModuleHandleW(nullptr);
-    frameClass.lpszClassName = L"HalyardTestVst3Frame";
-    RegisterClassExW(&frameClass);
-    const HWND parent =
-        CreateWindowExW(0, L"HalyardTestVst3Frame", L"host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0,
-                        0, 1000, 700, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    const HWND parent = makeFrame(L"HalyardTestVst3Frame", 1000, 700);
     ASSERT_NE(parent, nullptr);
     const std::set<HWND> before = topLevelWindows();
 
@@ -141,7 +90,7 @@ TEST(Vst3EditorUnderWine, AClickIsAGestureOnTheHostsThreadAndRemovingLeavesNoWin
     EXPECT_EQ(view->release(), 0U);
     DestroyWindow(parent);
     pumpUntil([] { return false; }, std::chrono::milliseconds(100));
-    EXPECT_TRUE(topLevelWindows().empty()) << "windows left after the editor and host closed";
+    EXPECT_EQ(classesOf(topLevelWindows()), "") << "windows left after the editor and host closed";
 }
 
 } // namespace

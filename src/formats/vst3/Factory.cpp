@@ -32,6 +32,16 @@ template <class Record> void fillCommon(Record& info) noexcept {
     fill(info.name, kPluginName);
 }
 
+// The fields the two later class records add, 8-bit or UTF-16 text alike.
+template <class Record> void fillDetails(Record& info) noexcept {
+    fillCommon(info);
+    info.classFlags = 0; // one object: never run as two halves
+    fill(info.subCategories, kSubCategories);
+    fill(info.vendor, kVendorName);
+    fill(info.version, kVersion);
+    fill(info.sdkVersion, abi::kInterfaceVersion);
+}
+
 } // namespace
 
 Factory& factory() noexcept {
@@ -87,12 +97,7 @@ abi::tresult HALYARD_VST3CALL Factory::getClassInfo2(std::int32_t index,
     if (index != 0 || info == nullptr) {
         return abi::kInvalidArgument;
     }
-    fillCommon(*info);
-    info->classFlags = 0; // one object: never run as two halves
-    fill(info->subCategories, kSubCategories);
-    fill(info->vendor, kVendorName);
-    fill(info->version, kVersion);
-    fill(info->sdkVersion, abi::kInterfaceVersion);
+    fillDetails(*info);
     return abi::kResultOk;
 }
 
@@ -101,12 +106,7 @@ abi::tresult HALYARD_VST3CALL Factory::getClassInfoUnicode(std::int32_t index,
     if (index != 0 || info == nullptr) {
         return abi::kInvalidArgument;
     }
-    fillCommon(*info);
-    info->classFlags = 0;
-    fill(info->subCategories, kSubCategories);
-    fill(info->vendor, kVendorName);
-    fill(info->version, kVersion);
-    fill(info->sdkVersion, abi::kInterfaceVersion);
+    fillDetails(*info);
     return abi::kResultOk;
 }
 

@@ -167,10 +167,6 @@ public:
     // Hands the editor's queued gestures to the host's component handler.
     void deliverGestures() noexcept;
 
-    // [any thread] Read-only views for tests and tools.
-    [[nodiscard]] const engine::Engine& engine() const noexcept { return engine_; }
-    [[nodiscard]] const EventOutbox& outbox() const noexcept { return outbox_; }
-
 private:
     ~Halyard() override;
 
