@@ -73,7 +73,6 @@ void EventOutbox::send(abi::IEventList* list, abi::Event event, bool pooled) noe
 
 void EventOutbox::wait(abi::Event event, bool pooled) noexcept {
     if (waitingFirst_ + waitingCount_ >= kWaitingCapacity || (!pooled && !keep(event))) {
-        ++lost_;
         return;
     }
     waiting_[waitingFirst_ + waitingCount_] = event;

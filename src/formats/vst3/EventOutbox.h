@@ -18,7 +18,8 @@ namespace abi = ::halyard::vst3;
 // only after the block: they must stay where they are until the next block. Bytes that belong
 // to someone else for less long (an echoed input message, which is the host's, or a message
 // that waits for another block) are copied into the outbox's own pool. The pool and the list
-// of waiting events are sized once; what does not fit is counted as lost.
+// of waiting events are sized once, far beyond what a block sends; what would not fit is
+// dropped.
 //
 // [audio thread] Nothing here allocates after construction.
 class EventOutbox {
@@ -40,10 +41,6 @@ public:
     // lie in the pool already (see keep); otherwise they are copied only if the event waits.
     void send(abi::IEventList* list, abi::Event event, bool pooled) noexcept;
 
-    [[nodiscard]] std::size_t waiting() const noexcept { return waitingCount_; }
-    // Events that found no room, since the outbox was made.
-    [[nodiscard]] std::size_t lost() const noexcept { return lost_; }
-
 private:
     void wait(abi::Event event, bool pooled) noexcept;
 
@@ -52,7 +49,6 @@ private:
     std::size_t waitingFirst_ = 0;
     std::size_t waitingCount_ = 0;
     std::size_t poolUsed_ = 0;
-    std::size_t lost_ = 0;
     std::array<abi::Event, kWaitingCapacity> waiting_{};
     std::array<std::uint8_t, kPoolBytes> pool_{};
 };

@@ -51,7 +51,7 @@ class Halyard final : public abi::ComponentStateSlots,
                       public abi::IUnitInfo,
                       private engine::EditNotifier {
 public:
-    // Input events echoed per block at most; more are counted as lost.
+    // Input events echoed per block at most; a host's block with more drops the rest.
     static constexpr std::size_t kMaxEchoes = 512;
 
     // `portSystem` makes the MIDI system the plug-in opens its own ports in. Allocates; throws
@@ -198,7 +198,6 @@ private:
     EventOutbox outbox_;
     std::array<abi::Event, kMaxEchoes> echoes_{};
     std::size_t echoCount_ = 0;
-    std::size_t echoesLost_ = 0;
 
     GestureQueue gestures_; // [editor thread] in, [interface thread] out
     engine::EditorSession session_{engine_, *this};

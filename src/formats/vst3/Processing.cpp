@@ -138,7 +138,6 @@ void Halyard::takeEvents(abi::IEventList& events) noexcept {
         }
         // The bytes of an input event are the host's only during this call.
         if (echoCount_ == echoes_.size() || !outbox_.keep(event)) {
-            ++echoesLost_;
             continue;
         }
         echoes_[echoCount_++] = event;
