@@ -121,6 +121,23 @@ TEST_F(Vst3BlockTest, ChangesApplyInTheOrderOfTheirFramesAcrossQueues) {
     EXPECT_EQ(run().events, (Lines{"0: B0 50 7F", "256: F0 41 10 00 53 12 10 01 10 00 02 5D F7"}));
 }
 
+// Hosts set a value on the controller and deliver the same change with the block: only the
+// block's change reaches the instrument, once.
+TEST_F(Vst3BlockTest, TheControllersRoadSendsNothingAndTheBlocksSendsOnce) {
+    const auto tune = static_cast<v3::ParamID>(index("SysCom: Master Tune"));
+    const double before = plugin.controller->getParamNormalized(tune);
+    EXPECT_EQ(plugin.controller->setParamNormalized(tune, 1.0), v3::kResultOk);
+    EXPECT_EQ(plugin.controller->setParamNormalized(tune, 1.5), v3::kInvalidArgument);
+    EXPECT_EQ(plugin.controller->setParamNormalized(6006, 0.5), v3::kInvalidArgument);
+    EXPECT_EQ(run().events, Lines{});
+    EXPECT_EQ(plugin.controller->getParamNormalized(tune), before);
+    set(static_cast<std::int32_t>(tune), 1.0);
+    EXPECT_EQ(run().events, Lines{"0: F0 41 10 00 53 12 02 00 00 00 00 07 0E 08 61 F7"});
+    EXPECT_EQ(plugin.controller->setParamNormalized(tune, 1.0), v3::kResultOk);
+    set(static_cast<std::int32_t>(tune), 1.0);
+    EXPECT_EQ(run().events, Lines{}) << "the instrument holds it already";
+}
+
 TEST_F(Vst3BlockTest, AFlushStoresChangesAndTheNextBlockSendsThem) {
     changes.add(static_cast<v3::ParamID>(index("SysCom: Master Tune")), 0, 1.0);
     v3::ProcessData flush{};
