@@ -11,11 +11,13 @@
 #   --click, --drag  where to click and drag in the editor (defaults: 80,100 and 40,280,150),
 #                for an editor whose controls sit elsewhere
 #   --screenshot TOOL FILE  after the gestures, TOOL writes a PNG of the editor window to FILE
+#   --resize X,Y,WxH  (a VST 3 editor) a click at X,Y picks another size in the editor, which
+#                must ask the host's frame for WxH
 # Exits 77 (skipped) when the module offers no editor.
 set -euo pipefail
 
 test_view=false
-screenshot_tool= screenshot_file=
+screenshot_tool= screenshot_file= resize=
 click_x=80 click_y=100 drag_from=40 drag_to=280 drag_y=150
 while [ $# -gt 2 ]; do
     case "$1" in
@@ -23,6 +25,7 @@ while [ $# -gt 2 ]; do
     --click) IFS=, read -r click_x click_y <<<"$2" && shift ;;
     --drag) IFS=, read -r drag_from drag_to drag_y <<<"$2" && shift ;;
     --screenshot) screenshot_tool=$2 screenshot_file=$3 && shift 2 ;;
+    --resize) resize=$2 && shift ;;
     *) echo "unknown option $1" >&2 && exit 2 ;;
     esac
     shift
@@ -137,6 +140,18 @@ end edit $index"
     sort -c -g -k3 <(grep '^automate' "$work/drag") || fail "the drag's values do not rise"
 fi
 echo "ok: click and drag without idle calls"
+
+# ---- the editor picks another size, and the host's frame hears of it
+if [ -n "$resize" ]; then
+    IFS=, read -r resize_x resize_y resize_size <<<"$resize"
+    start resize
+    wait_for "$work/resize.log" '^editor open'
+    child=$(editor_child "$work/resize.log")
+    xdotool mousemove --sync --window "$child" "$resize_x" "$resize_y" click 1
+    wait_for "$work/resize.log" "^editor resized $resize_size\$"
+    stop
+    echo "ok: the editor asked its frame for $resize_size"
+fi
 
 # ---- the parent destroyed before effEditClose
 for idle in --no-idle ""; do

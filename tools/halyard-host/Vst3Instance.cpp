@@ -353,6 +353,12 @@ bool Vst3Instance::openEditor(void* parent) {
 
 void Vst3Instance::runLoop() {
     loop_.run(nowMilliseconds());
+    // The sizes the editor asked its frame for since the last call.
+    for (; resizesShown_ < frame_.resizes().size(); ++resizesShown_) {
+        const v3::ViewRect& size = frame_.resizes()[resizesShown_];
+        std::printf("editor resized %dx%d\n", size.right - size.left, size.bottom - size.top);
+        std::fflush(stdout);
+    }
 }
 
 void Vst3Instance::closeEditor() {

@@ -82,6 +82,7 @@ private:
     vst3::host::Frame frame_{&loop_};
     vst3::IPlugView* view_ = nullptr;
     bool attached_ = false;
+    std::size_t resizesShown_ = 0;
 };
 
 } // namespace halyard::host

@@ -72,7 +72,8 @@ The host's notifications from the plug-in print as they arrive (from any thread)
   begin edit I | automate I V | end edit I
 (a VST 3 plug-in's edits come through its component handler, the values it reports in a block
 as output parameter changes; both print the same way)
-and the editor's course as "editor open 0xWINDOW WxH", "parent destroyed",
+and the editor's course as "editor open 0xWINDOW WxH", "editor resized WxH" (a VST 3 editor
+asking its frame for another size), "parent destroyed",
 "editor closed C: files F heap H" (cycle C, open files and heap bytes of the host after it),
 "cycles done".
 
