@@ -2,10 +2,11 @@
 # holds the layers: a command-line tool that decodes .syx files links no window system, and a
 # format adapter is the only code that sees an ABI layer.
 #
-#   formats/vst2 ─ formats ─┬─ engine ─┬─ editor ─ device ─┬─ protocol ─ params
-#        │                  │          ├─ ports ───────────┤
-#       vst                 └─ window ─┘                   └─ platform
+#   formats/vst2 ─┬─ formats ─┬─ engine ─┬─ editor ─ device ─┬─ protocol ─ params
+#   formats/vst3 ─┘           │          ├─ ports ───────────┤
+#                             └─ window ─┘                   └─ platform
 #
+# Each format adapter also links its own ABI layer: formats/vst2 vst, formats/vst3 vst3.
 # vst and vst3 (our own ABI layers) use nothing of ours.
 
 # halyard_library(NAME DIR [SOURCES...] [DEPENDS libs...]): the .cpp files of src/DIR (not its
@@ -13,7 +14,8 @@
 function(halyard_library name dir)
     cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "SOURCES;DEPENDS")
     file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${dir}/*.cpp)
-    list(FILTER sources EXCLUDE REGEX ".*/src/formats/vst2/Entry\\.cpp$")
+    # A module's entry points belong to the module alone (cmake/Module.cmake, Vst3Bundle.cmake).
+    list(FILTER sources EXCLUDE REGEX ".*/src/formats/vst[23]/Entry\\.cpp$")
     add_library(${name} STATIC ${sources} ${arg_SOURCES})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name} PUBLIC ${arg_DEPENDS} PRIVATE halyard_warnings)
@@ -79,7 +81,8 @@ halyard_library(halyard_vst vst)
 halyard_library(halyard_vst3 vst3)
 halyard_library(halyard_formats formats DEPENDS halyard_engine halyard_window)
 halyard_library(halyard_format_vst2 formats/vst2 DEPENDS halyard_formats halyard_vst)
+halyard_library(halyard_format_vst3 formats/vst3 DEPENDS halyard_formats halyard_vst3)
 
 # Everything the plug-ins are made of, for the tests, benchmarks and fuzzers.
 add_library(halyard_core INTERFACE)
-target_link_libraries(halyard_core INTERFACE halyard_format_vst2 halyard_vst3)
+target_link_libraries(halyard_core INTERFACE halyard_format_vst2 halyard_format_vst3)

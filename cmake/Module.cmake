@@ -44,16 +44,18 @@ else()
     endif()
     # Chosen when installing, since `cmake --install --prefix` may name another folder than the
     # one configured: a home folder (the installing user's, or the configuring one's that the
-    # default names) gets .vst.
+    # default names) gets .vst (and .vst3 for the VST 3 bundle, see Vst3Bundle.cmake).
     install(CODE "set(halyard_default_home \"$ENV{HOME}\")")
     install(CODE [[
         set(HALYARD_VST_FOLDER lib/vst)
+        set(HALYARD_VST3_FOLDER lib/vst3)
         foreach(home IN ITEMS "$ENV{HOME}" "${halyard_default_home}")
             if(NOT home STREQUAL "" AND EXISTS "${home}" AND EXISTS "${CMAKE_INSTALL_PREFIX}")
                 file(REAL_PATH "${home}" halyard_home)
                 file(REAL_PATH "${CMAKE_INSTALL_PREFIX}" halyard_prefix)
                 if(halyard_prefix STREQUAL halyard_home)
                     set(HALYARD_VST_FOLDER .vst)
+                    set(HALYARD_VST3_FOLDER .vst3)
                 endif()
             endif()
         endforeach()

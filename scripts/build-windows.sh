@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
-# Builds Halyard.dll for 32-bit and 64-bit Windows with Debian's MinGW-w64 cross compilers and
-# checks both files: PE format of their architecture, exactly the two entry points exported, no
-# import but Windows system DLLs. Installs the cross compilers when they are missing.
+# Builds Halyard.dll and the VST 3 bundle's module for 32-bit and 64-bit Windows with Debian's
+# MinGW-w64 cross compilers and checks the four files: PE format of their architecture, exactly
+# their entry points exported, no import but Windows system DLLs. Installs the cross compilers
+# when they are missing.
 #
 # Usage: scripts/build-windows.sh [--test]
 #   --test   also builds the Windows test programs and runs them under Wine: the module tests
-#            against build/win64/Halyard.dll, and the unit tests (the 32-bit module cannot run
-#            here: Debian's 64-bit Wine has no 32-bit side).
-# Results: build/win32/Halyard.dll and build/win64/Halyard.dll. To stage them for copying to a
-# Windows machine: cmake --install build/win32 --strip; cmake --install build/win64 --strip
-# (into out/win32 and out/win64).
+#            against build/win64/Halyard.dll and the 64-bit bundle, and the unit tests (the
+#            32-bit modules cannot run here: Debian's 64-bit Wine has no 32-bit side).
+# Results: build/win32/Halyard.dll, build/win64/Halyard.dll and the bundles
+# build/win32/Halyard.vst3 (Contents/x86-win/Halyard.vst3) and build/win64/Halyard.vst3
+# (Contents/x86_64-win/Halyard.vst3). To stage them for copying to a Windows machine:
+# cmake --install build/win32 --strip; cmake --install build/win64 --strip (into out/win32 and
+# out/win64; give both the same --prefix for one bundle with both modules).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -43,4 +46,9 @@ if $test; then
 else
     tests/windows/check-module.sh i686 build/win32/Halyard.dll
     tests/windows/check-module.sh x86_64 build/win64/Halyard.dll
+    vst3_exports=(GetPluginFactory InitDll ExitDll)
+    tests/windows/check-module.sh i686 build/win32/Halyard.vst3/Contents/x86-win/Halyard.vst3 \
+        "${vst3_exports[@]}"
+    tests/windows/check-module.sh x86_64 build/win64/Halyard.vst3/Contents/x86_64-win/Halyard.vst3 \
+        "${vst3_exports[@]}"
 fi

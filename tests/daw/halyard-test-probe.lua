@@ -8,17 +8,19 @@ ardour {
 that a session script can read what a plug-in before it sent.]]
 }
 
--- Shared memory: int 0 counts the recorded events; then four ints per event (size and the first
--- three bytes, -1 where the event is shorter). The session script reads it from another thread,
--- so the count is published last, atomically.
+-- Shared memory: int 0 counts the recorded events; then one slot per event: its size and its
+-- first `bytes` bytes (-1 where the event is shorter). The session script reads it from another
+-- thread, so the count is published last, atomically.
 local capacity = 64
+local bytes = 16
+local slot = 1 + bytes
 
 function dsp_ioconfig ()
 	return { { midi_in = 1, midi_out = 1, audio_in = -1, audio_out = -1 } }
 end
 
 function dsp_init (rate)
-	self:shmem ():allocate (1 + capacity * 4)
+	self:shmem ():allocate (1 + capacity * slot)
 	self:shmem ():clear ()
 end
 
@@ -39,9 +41,9 @@ function dsp_runmap (bufs, in_map, out_map, n_samples, offset)
 		if count < capacity then
 			local data = e:buffer ():array ()
 			local size = e:size ()
-			slots[count * 4 + 1] = size
-			for j = 1, 3 do
-				slots[count * 4 + 1 + j] = j <= size and data[j] or -1
+			slots[count * slot + 1] = size
+			for j = 1, bytes do
+				slots[count * slot + 1 + j] = j <= size and data[j] or -1
 			end
 			count = count + 1
 		end

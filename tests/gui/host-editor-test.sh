@@ -3,18 +3,21 @@
 # and a drag in the editor are edit gestures the host hears (begin edit, automate, end edit),
 # also with no idle calls at all; a parent destroyed before effEditClose, with and without an
 # idle call in between, leaves the host running; a 32-bit parent works; 50 open/close cycles
-# leave no window, open file or heap behind.
+# leave no window, open file or heap behind, and (VST 3) no handler in the host's run loop.
+# MODULE may be a VST 2 module or a VST 3 bundle.
 # Usage: host-editor-test.sh [--test-view] [--click X,Y] [--drag X1,X2,Y] HALYARD-HOST MODULE
 #   --test-view  the module shows the test double of the editor (TestEditorView): the values of
 #                the click and the drag are checked exactly, not only their order
 #   --click, --drag  where to click and drag in the editor (defaults: 80,100 and 40,280,150),
 #                for an editor whose controls sit elsewhere
 #   --screenshot TOOL FILE  after the gestures, TOOL writes a PNG of the editor window to FILE
+#   --resize X,Y,WxH  (a VST 3 editor) a click at X,Y picks another size in the editor, which
+#                must ask the host's frame for WxH
 # Exits 77 (skipped) when the module offers no editor.
 set -euo pipefail
 
 test_view=false
-screenshot_tool= screenshot_file=
+screenshot_tool= screenshot_file= resize=
 click_x=80 click_y=100 drag_from=40 drag_to=280 drag_y=150
 while [ $# -gt 2 ]; do
     case "$1" in
@@ -22,6 +25,7 @@ while [ $# -gt 2 ]; do
     --click) IFS=, read -r click_x click_y <<<"$2" && shift ;;
     --drag) IFS=, read -r drag_from drag_to drag_y <<<"$2" && shift ;;
     --screenshot) screenshot_tool=$2 screenshot_file=$3 && shift 2 ;;
+    --resize) resize=$2 && shift ;;
     *) echo "unknown option $1" >&2 && exit 2 ;;
     esac
     shift
@@ -137,6 +141,18 @@ end edit $index"
 fi
 echo "ok: click and drag without idle calls"
 
+# ---- the editor picks another size, and the host's frame hears of it
+if [ -n "$resize" ]; then
+    IFS=, read -r resize_x resize_y resize_size <<<"$resize"
+    start resize
+    wait_for "$work/resize.log" '^editor open'
+    child=$(editor_child "$work/resize.log")
+    xdotool mousemove --sync --window "$child" "$resize_x" "$resize_y" click 1
+    wait_for "$work/resize.log" "^editor resized $resize_size\$"
+    stop
+    echo "ok: the editor asked its frame for $resize_size"
+fi
+
 # ---- the parent destroyed before effEditClose
 for idle in --no-idle ""; do
     # shellcheck disable=SC2086 # an empty option is no option
@@ -165,4 +181,7 @@ read -r files51 heap51 < <(sed -n 's/^editor closed 51: files \([0-9]*\) heap \(
 stop
 [ "$files51" -eq "$files1" ] || fail "open files went from $files1 to $files51"
 [ "$heap51" -le $((heap1 + 16384)) ] || fail "the heap grew from $heap1 to $heap51 bytes"
+if grep -h '^run loop:' "$work"/*.log; then
+    fail "the editor left handlers in the host's run loop"
+fi
 echo "ok: 50 cycles leave $after windows (as before), $files51 open files, heap $heap1 -> $heap51"

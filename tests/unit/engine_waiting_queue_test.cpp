@@ -43,9 +43,17 @@ std::string run(std::size_t parameters, const std::vector<Step>& steps, std::siz
         std::string line;
         std::size_t turn = 0;
         queue.offer(limit, [&](const WaitingQueue::Value& value) {
-            line += (line.empty() ? "" : " ") + std::to_string(value.index) + ":" +
-                    std::to_string(value.value) + "@" + static_cast<char>(value.base) +
-                    (value.force ? "!" : "");
+            // Appended piece by piece: MinGW's g++ 12 at -O3 takes the one-expression form for
+            // an overlapping copy (-Wrestrict) and fails the Windows test build.
+            if (!line.empty()) {
+                line += ' ';
+            }
+            line += std::to_string(value.index);
+            line += ':';
+            line += std::to_string(value.value);
+            line += '@';
+            line += static_cast<char>(value.base);
+            line += value.force ? "!" : "";
             const char letter = step.verdicts[turn] == '\0' ? 'G' : step.verdicts[turn++];
             return letter == 'K' ? Verdict::Kept : letter == 'S' ? Verdict::Stop : Verdict::Gone;
         });

@@ -1,18 +1,26 @@
 #!/usr/bin/env bash
 # Checks a built Windows module without running it: the PE format of the expected architecture,
-# a DLL, exactly the two entry points exported under their plain names, and no import but the
+# a DLL, exactly its entry points exported under their plain names, and no import but the
 # Windows system DLLs (a host machine has no MinGW runtime: libstdc++-6.dll, libgcc_s_*.dll or
 # libwinpthread-1.dll would make the module fail to load there).
 #
-# Usage: check-module.sh i686|x86_64 PATH/Halyard.dll
+# Usage: check-module.sh i686|x86_64 MODULE [EXPORT...]
+# The exports default to the VST 2 module's, VSTPluginMain and createEffectInstance; the VST 3
+# module (Halyard.vst3 in its bundle) has GetPluginFactory, InitDll and ExitDll.
 set -euo pipefail
 
-if [ $# -ne 2 ]; then
-    echo "usage: $0 i686|x86_64 MODULE.dll" >&2
+if [ $# -lt 2 ]; then
+    echo "usage: $0 i686|x86_64 MODULE [EXPORT...]" >&2
     exit 2
 fi
 arch=$1
 module=$2
+shift 2
+if [ $# -eq 0 ]; then
+    set -- VSTPluginMain createEffectInstance
+fi
+expected_exports=$(printf '%s\n' "$@" | sort | tr '\n' ' ')
+expected_count=$#
 case "$arch" in
 i686) format=pei-i386 magic='(PE32)' ;;
 x86_64) format=pei-x86-64 magic='(PE32+)' ;;
@@ -52,9 +60,10 @@ exports=$(sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/s/^[[:space:]]*\[ *[0-9
 address_entries=$(sed -n '/^Export Address Table/,/^$/p' <<<"$headers" | grep -c 'Export RVA' ||
     true)
 echo "exports: $exports($address_entries in the address table)"
-[ "$exports" = "VSTPluginMain createEffectInstance " ] ||
-    fail "exports are '$exports', expected exactly VSTPluginMain and createEffectInstance"
-[ "$address_entries" = 2 ] || fail "the export address table has $address_entries entries, not 2"
+[ "$exports" = "$expected_exports" ] ||
+    fail "exports are '$exports', expected exactly '$expected_exports'"
+[ "$address_entries" = "$expected_count" ] ||
+    fail "the export address table has $address_entries entries, not $expected_count"
 
 imports=$(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$headers" | sort -f | tr '\n' ' ')
 echo "imports: $imports"
@@ -70,4 +79,4 @@ if [ "$failures" -ne 0 ]; then
     echo "$module: $failures check(s) failed"
     exit 1
 fi
-echo "$module: PE $arch DLL, two entry points, system imports only"
+echo "$module: PE $arch DLL, entry points $expected_exports, system imports only"

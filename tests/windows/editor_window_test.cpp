@@ -6,6 +6,7 @@
 #include "platform/EditorWindow.h"
 #include "support/RecordingEditorHost.h"
 #include "support/TestEditorView.h"
+#include "windows/HostWindows.h"
 #include "windows/PumpMessages.h"
 
 #include <gtest/gtest.h>
@@ -27,15 +28,6 @@ namespace halyard::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-LRESULT CALLBACK frameProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcW(window, message, wParam, lParam);
-}
-
-LPARAM point(int x, int y) {
-    return static_cast<LPARAM>((static_cast<unsigned>(y) << 16U) |
-                               (static_cast<unsigned>(x) & 0xFFFFU));
-}
 
 // COLORREF is 0x00BBGGRR; the view's pixels are 0x00RRGGBB.
 COLORREF asColorRef(std::uint32_t rgb) {
@@ -64,18 +56,6 @@ protected:
 
     static HWND editorIn(HWND parent) {
         return FindWindowExW(parent, nullptr, L"HalyardEditorWindow", nullptr);
-    }
-
-    static std::size_t childCount(HWND parent) {
-        std::size_t count = 0;
-        EnumChildWindows(
-            parent,
-            [](HWND, LPARAM counter) -> BOOL {
-                ++*reinterpret_cast<std::size_t*>(counter);
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&count));
-        return count;
     }
 
     static COLORREF pixel(HWND window, int x, int y) {

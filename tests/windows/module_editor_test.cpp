@@ -6,6 +6,7 @@
 // which is what ships; how Windows turns a real click into them is not ours.
 #include "ModuleLoader.h"
 #include "vst/VstAbi.h"
+#include "windows/HostWindows.h"
 #include "windows/PumpMessages.h"
 
 #include <gtest/gtest.h>
@@ -69,55 +70,6 @@ void pumpPending() {
     }
 }
 
-LRESULT CALLBACK frameProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcW(window, message, wParam, lParam);
-}
-
-LPARAM point(int x, int y) {
-    return static_cast<LPARAM>((static_cast<unsigned>(y) << 16U) |
-                               (static_cast<unsigned>(x) & 0xFFFFU));
-}
-
-// The top-level windows of this process, the editor's and Wine's own alike.
-std::set<HWND> topLevelWindows() {
-    std::set<HWND> windows;
-    EnumWindows(
-        [](HWND window, LPARAM found) -> BOOL {
-            DWORD process = 0;
-            GetWindowThreadProcessId(window, &process);
-            if (process == GetCurrentProcessId()) {
-                reinterpret_cast<std::set<HWND>*>(found)->insert(window);
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&windows));
-    return windows;
-}
-
-// The class names of `windows`, for a message.
-std::string classesOf(const std::set<HWND>& windows) {
-    std::string names;
-    for (const HWND window : windows) {
-        std::array<char, 256> name{};
-        GetClassNameA(window, name.data(), static_cast<int>(name.size()));
-        names += names.empty() ? "" : ", ";
-        names += name.data();
-    }
-    return names;
-}
-
-std::size_t childCount(HWND parent) {
-    std::size_t count = 0;
-    EnumChildWindows(
-        parent,
-        [](HWND, LPARAM counter) -> BOOL {
-            ++*reinterpret_cast<std::size_t*>(counter);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&count));
-    return count;
-}
-
 class ModuleEditorTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -129,13 +81,6 @@ protected:
         ASSERT_NE(effect, nullptr);
         dispatch(vst::effOpen);
         dispatch(vst::effMainsChanged, 0, 1);
-
-        WNDCLASSEXW frameClass{};
-        frameClass.cbSize = sizeof frameClass;
-        frameClass.lpfnWndProc = &frameProcedure;
-        frameClass.hInstance = GetModuleHandleW(nullptr);
-        frameClass.lpszClassName = L"HalyardTestHostFrame";
-        RegisterClassExW(&frameClass);
     }
     void TearDown() override {
         if (effect != nullptr) {
@@ -173,9 +118,7 @@ TEST_F(ModuleEditorTest, AClickOnTheFirstSliderIsAGestureTheHostHearsAndClosingL
     ASSERT_GE(patchName, 0);
 
     // The frame a host makes for the editor, large enough for the rectangle it answered.
-    const HWND parent =
-        CreateWindowExW(0, L"HalyardTestHostFrame", L"host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
-                        1000, 700, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    const HWND parent = makeFrame(L"HalyardTestHostFrame", 1000, 700);
     ASSERT_NE(parent, nullptr);
     const std::set<HWND> before = topLevelWindows();
     ASSERT_EQ(dispatch(vst::effEditOpen, 0, 0, parent), 1);

@@ -40,7 +40,7 @@ std::size_t openFiles() {
 
 } // namespace
 
-int runEditor(const Instance& effect, const Options& options) {
+int runEditor(HostedPlugin& effect, const Options& options) {
     if (!effect.hasEditor()) {
         return fail(options.modulePath + " offers no editor");
     }
@@ -65,6 +65,7 @@ int runEditor(const Instance& effect, const Options& options) {
             std::chrono::steady_clock::now() + std::chrono::seconds(options.seconds.value_or(0));
         do {
             window->pump(kIdleMilliseconds);
+            effect.runLoop();
             if (options.idle) {
                 effect.idleEditor();
             }
@@ -73,6 +74,7 @@ int runEditor(const Instance& effect, const Options& options) {
             window->destroy();
             std::printf("parent destroyed\n");
             std::fflush(stdout);
+            effect.runLoop();
             if (options.idle) {
                 effect.idleEditor();
             }

@@ -1,5 +1,6 @@
 #include "EventLog.h"
 
+#include <array>
 #include <cstdio>
 #include <utility>
 
@@ -24,6 +25,13 @@ void EventLog::print(const std::string& context) {
         std::printf("\n");
     }
     received_.clear();
+}
+
+void printNotification(const char* format, int index, double value) noexcept {
+    std::array<char, 64> line{};
+    std::snprintf(line.data(), line.size(), format, index, value);
+    std::fputs(line.data(), stdout);
+    std::fflush(stdout);
 }
 
 } // namespace halyard::host

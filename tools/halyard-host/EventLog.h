@@ -35,4 +35,9 @@ private:
     bool lost_ = false;
 };
 
+// Prints one notification line at once (begin edit, automate, end edit), flushed: a test reads
+// them while the host runs, and they may come from a plug-in's editor thread. `format` takes the
+// parameter's index and then the value.
+void printNotification(const char* format, int index, double value = 0.0) noexcept;
+
 } // namespace halyard::host

@@ -81,15 +81,6 @@ bool receive(EventLog& log, const VstEvents* events) noexcept {
     }
 }
 
-// One line per notification, flushed at once: a test reads them while the host runs, and they
-// may come from the plug-in's editor thread.
-void printLine(const char* format, int index, double value = 0.0) noexcept {
-    std::array<char, 64> line{};
-    std::snprintf(line.data(), line.size(), format, index, value);
-    std::fputs(line.data(), stdout);
-    std::fflush(stdout);
-}
-
 } // namespace
 
 std::intptr_t HALYARD_VSTCALL hostCallback(AEffect* effect, std::int32_t opcode, std::int32_t index,
@@ -98,13 +89,13 @@ std::intptr_t HALYARD_VSTCALL hostCallback(AEffect* effect, std::int32_t opcode,
     case audioMasterVersion:
         return kVstVersion;
     case audioMasterAutomate:
-        printLine("automate %d %.6g\n", static_cast<int>(index), static_cast<double>(opt));
+        printNotification("automate %d %.6g\n", static_cast<int>(index), static_cast<double>(opt));
         return 0;
     case audioMasterBeginEdit:
-        printLine("begin edit %d\n", static_cast<int>(index));
+        printNotification("begin edit %d\n", static_cast<int>(index));
         return 1;
     case audioMasterEndEdit:
-        printLine("end edit %d\n", static_cast<int>(index));
+        printNotification("end edit %d\n", static_cast<int>(index));
         return 1;
     case audioMasterProcessEvents:
         // `user` is set right after the entry point returns; events sent before that have no

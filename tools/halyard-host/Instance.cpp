@@ -1,5 +1,7 @@
 #include "Instance.h"
 
+#include "HostCallback.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -81,6 +83,37 @@ std::string number(std::intptr_t n) {
 
 } // namespace
 
+std::unique_ptr<Instance> Instance::open(std::unique_ptr<Module> module, EventLog& events,
+                                         std::string& error) {
+    const PluginEntryProc entry = module->findEntry(error);
+    if (entry == nullptr) {
+        error = "no entry point: " + error;
+        return nullptr;
+    }
+    AEffect* record = entry(&hostCallback);
+    if (record == nullptr) {
+        error = "the entry point created no effect";
+        return nullptr;
+    }
+    if (record->magic != kEffectMagic || record->dispatcher == nullptr ||
+        record->setParameter == nullptr || record->getParameter == nullptr) {
+        error = "the entry point answered a record that is not a VST effect";
+        return nullptr;
+    }
+    record->user = &events;
+    std::unique_ptr<Instance> instance{new Instance(std::move(module), record)};
+    instance->dispatch(effOpen);
+    instance->opened_ = true;
+    return instance;
+}
+
+void Instance::start(float sampleRate, std::int32_t frames) {
+    dispatch(effSetSampleRate, 0, 0, nullptr, sampleRate);
+    dispatch(effSetBlockSize, 0, frames);
+    dispatch(effMainsChanged, 0, 1);
+    audio_ = std::make_unique<AudioBuffers>(effect_->numInputs, effect_->numOutputs, frames);
+}
+
 std::string Instance::text(std::int32_t opcode, std::int32_t index) const {
     std::array<char, kTextBuffer> buffer{};
     dispatch(opcode, index, 0, buffer.data());
@@ -88,17 +121,12 @@ std::string Instance::text(std::int32_t opcode, std::int32_t index) const {
     return buffer.data();
 }
 
-std::int32_t Instance::numParams() const noexcept {
+std::int32_t Instance::numParams() const {
     return std::max(effect_->numParams, 0);
 }
 
 std::string Instance::parameterName(std::int32_t index) const {
     return text(effGetParamName, index);
-}
-
-void Instance::open() {
-    dispatch(effOpen);
-    opened_ = true;
 }
 
 void Instance::close() {
@@ -153,11 +181,15 @@ std::vector<ParameterRow> Instance::parameters() const {
     return rows;
 }
 
-bool Instance::hasEditor() const noexcept {
+void Instance::runBlock() {
+    effect_->processReplacing(effect_, audio_->inputs(), audio_->outputs(), audio_->frames());
+}
+
+bool Instance::hasEditor() const {
     return (effect_->flags & effFlagsHasEditor) != 0;
 }
 
-bool Instance::editorSize(int& width, int& height) const {
+bool Instance::editorSize(int& width, int& height) {
     ERect* rect = nullptr;
     if (dispatch(effEditGetRect, 0, 0, &rect) == 0 || rect == nullptr) {
         return false;
@@ -167,22 +199,22 @@ bool Instance::editorSize(int& width, int& height) const {
     return true;
 }
 
-bool Instance::openEditor(void* parent) const {
+bool Instance::openEditor(void* parent) {
     return dispatch(effEditOpen, 0, 0, parent) != 0;
 }
 
-void Instance::idleEditor() const {
+void Instance::idleEditor() {
     dispatch(effEditIdle);
 }
 
-void Instance::closeEditor() const {
+void Instance::closeEditor() {
     dispatch(effEditClose);
 }
 
-AudioBuffers::AudioBuffers(const Instance& effect, std::int32_t frames)
-    : frames_{static_cast<std::size_t>(frames)}, inputs_{channels(effect->numInputs),
+AudioBuffers::AudioBuffers(std::int32_t inputs, std::int32_t outputs, std::int32_t frames)
+    : frames_{static_cast<std::size_t>(frames)}, inputs_{channels(inputs),
                                                          std::vector<float>(frames_)},
-      outputs_{channels(effect->numOutputs), std::vector<float>(frames_)} {
+      outputs_{channels(outputs), std::vector<float>(frames_)} {
     for (auto& channel : inputs_) {
         inputPointers_.push_back(channel.data());
     }
@@ -191,14 +223,18 @@ AudioBuffers::AudioBuffers(const Instance& effect, std::int32_t frames)
     }
 }
 
-void AudioBuffers::run(const Instance& effect) {
-    for (auto* group : {&inputs_, &outputs_}) {
-        for (auto& channel : *group) {
-            std::fill(channel.begin(), channel.end(), 0.0F);
-        }
+float** AudioBuffers::inputs() {
+    for (auto& channel : inputs_) {
+        std::fill(channel.begin(), channel.end(), 0.0F);
     }
-    effect.processReplacing(inputPointers_.data(), outputPointers_.data(),
-                            static_cast<std::int32_t>(frames_));
+    return inputPointers_.data();
+}
+
+float** AudioBuffers::outputs() {
+    for (auto& channel : outputs_) {
+        std::fill(channel.begin(), channel.end(), 0.0F);
+    }
+    return outputPointers_.data();
 }
 
 std::size_t AudioBuffers::channels(std::int32_t declared) {

@@ -1,76 +1,31 @@
 #pragma once
 
+#include "EventLog.h"
+#include "Hosted.h"
+#include "Module.h"
 #include "Reports.h"
 
 #include "vst/VstAbi.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace halyard::host {
 
-// One open instance of a VST 2 plug-in, closed when the object goes. After effClose the record
-// is gone with the plug-in's object, so the pointer is dropped at once. What the reports and
-// the editor run need it offers in their own terms, so that another format's instance can take
-// its place.
-class Instance {
-public:
-    explicit Instance(vst::AEffect* effect) noexcept : effect_{effect} {}
-    ~Instance() { close(); }
-    Instance(const Instance&) = delete;
-    Instance& operator=(const Instance&) = delete;
-    Instance(Instance&&) = delete;
-    Instance& operator=(Instance&&) = delete;
-
-    const vst::AEffect* operator->() const noexcept { return effect_; }
-
-    std::intptr_t dispatch(std::int32_t opcode, std::int32_t index = 0, std::intptr_t value = 0,
-                           void* ptr = nullptr, float opt = 0.0F) const {
-        return effect_->dispatcher(effect_, opcode, index, value, ptr, opt);
-    }
-    // The text an opcode writes into a buffer of the host's.
-    [[nodiscard]] std::string text(std::int32_t opcode, std::int32_t index = 0) const;
-
-    [[nodiscard]] std::int32_t numParams() const noexcept;
-    [[nodiscard]] std::string parameterName(std::int32_t index) const;
-
-    void open();
-    void setParameter(std::int32_t index, float value) const {
-        effect_->setParameter(effect_, index, value);
-    }
-    [[nodiscard]] float getParameter(std::int32_t index) const {
-        return effect_->getParameter(effect_, index);
-    }
-    void processReplacing(float** inputs, float** outputs, std::int32_t frames) const {
-        effect_->processReplacing(effect_, inputs, outputs, frames);
-    }
-    void close();
-
-    // What the reports print.
-    [[nodiscard]] Identity identity() const;
-    [[nodiscard]] std::vector<ParameterRow> parameters() const;
-
-    // The editor: whether there is one, its size (false when it names none), opening it in
-    // the window `parent`, the idle call and closing it.
-    [[nodiscard]] bool hasEditor() const noexcept;
-    bool editorSize(int& width, int& height) const;
-    bool openEditor(void* parent) const;
-    void idleEditor() const;
-    void closeEditor() const;
-
-private:
-    vst::AEffect* effect_;
-    bool opened_ = false;
-};
-
 // Silent audio in as many channels as the plug-in asks for, and never fewer than two.
 class AudioBuffers {
 public:
-    AudioBuffers(const Instance& effect, std::int32_t frames);
+    AudioBuffers(std::int32_t inputs, std::int32_t outputs, std::int32_t frames);
 
-    void run(const Instance& effect);
+    // Fills every channel with silence and answers the channel pointers.
+    float** inputs();
+    float** outputs();
+    [[nodiscard]] std::int32_t frames() const noexcept {
+        return static_cast<std::int32_t>(frames_);
+    }
 
 private:
     static std::size_t channels(std::int32_t declared);
@@ -80,6 +35,61 @@ private:
     std::vector<std::vector<float>> outputs_;
     std::vector<float*> inputPointers_;
     std::vector<float*> outputPointers_;
+};
+
+// One open instance of a VST 2 plug-in, closed when the object goes. After effClose the record
+// is gone with the plug-in's object, so the pointer is dropped at once; the module is unloaded
+// after that.
+class Instance final : public HostedPlugin {
+public:
+    // Creates the effect through the module's entry point and opens it; null, with the reason
+    // in `error`, when the module makes no effect. The plug-in's events go to `events`.
+    static std::unique_ptr<Instance> open(std::unique_ptr<Module> module, EventLog& events,
+                                          std::string& error);
+    ~Instance() override { close(); }
+    Instance(const Instance&) = delete;
+    Instance& operator=(const Instance&) = delete;
+    Instance(Instance&&) = delete;
+    Instance& operator=(Instance&&) = delete;
+
+    void start(float sampleRate, std::int32_t frames) override;
+    void close() override;
+
+    [[nodiscard]] Identity identity() const override;
+    [[nodiscard]] std::int32_t numParams() const override;
+    [[nodiscard]] std::string parameterName(std::int32_t index) const override;
+    [[nodiscard]] std::vector<ParameterRow> parameters() const override;
+    void setParameter(std::int32_t index, float value) override {
+        effect_->setParameter(effect_, index, value);
+    }
+    [[nodiscard]] bool canProcess() const override { return effect_->processReplacing != nullptr; }
+    void runBlock() override;
+
+    [[nodiscard]] bool hasEditor() const override;
+    bool editorSize(int& width, int& height) override;
+    bool openEditor(void* parent) override;
+    void idleEditor() override;
+    void runLoop() override {}
+    void closeEditor() override;
+
+private:
+    Instance(std::unique_ptr<Module> module, vst::AEffect* effect) noexcept
+        : module_(std::move(module)), effect_(effect) {}
+
+    std::intptr_t dispatch(std::int32_t opcode, std::int32_t index = 0, std::intptr_t value = 0,
+                           void* ptr = nullptr, float opt = 0.0F) const {
+        return effect_->dispatcher(effect_, opcode, index, value, ptr, opt);
+    }
+    // The text an opcode writes into a buffer of the host's.
+    [[nodiscard]] std::string text(std::int32_t opcode, std::int32_t index = 0) const;
+    [[nodiscard]] float getParameter(std::int32_t index) const {
+        return effect_->getParameter(effect_, index);
+    }
+
+    std::unique_ptr<Module> module_; // unloaded last
+    vst::AEffect* effect_;
+    bool opened_ = false;
+    std::unique_ptr<AudioBuffers> audio_;
 };
 
 } // namespace halyard::host

@@ -1,6 +1,9 @@
 #include "Module.h"
 
 #include <dlfcn.h>
+#include <sys/utsname.h>
+
+#include <filesystem>
 
 namespace halyard::host {
 namespace {
@@ -28,6 +31,27 @@ bool Module::load(const std::string& path, std::string& error) {
         return false;
     }
     return true;
+}
+
+void* Module::symbol(const char* name) const {
+    return handle_ != nullptr ? dlsym(handle_, name) : nullptr;
+}
+
+std::string Module::moduleFile(const std::string& path) {
+    namespace fs = std::filesystem;
+    fs::path bundle(path);
+    if (bundle.filename().empty()) {
+        bundle = bundle.parent_path(); // a trailing slash
+    }
+    std::error_code error;
+    if (bundle.extension() != ".vst3" || !fs::is_directory(bundle, error)) {
+        return path;
+    }
+    utsname machine{};
+    uname(&machine);
+    const fs::path file = bundle / "Contents" / (std::string(machine.machine) + "-linux") /
+                          (bundle.stem().string() + ".so");
+    return file.string();
 }
 
 vst::PluginEntryProc Module::findEntry(std::string& error) const {

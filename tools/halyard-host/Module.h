@@ -23,6 +23,15 @@ public:
 
     // The module's VST entry point; null, with the reason in `error`, when it exports none.
     vst::PluginEntryProc findEntry(std::string& error) const;
+    // Any exported symbol, or null.
+    [[nodiscard]] void* symbol(const char* name) const;
+    // The handle the module was loaded with (what a VST 3 module's ModuleEntry gets).
+    [[nodiscard]] void* handle() const noexcept { return handle_; }
+
+    // The module file a path names: a VST 3 bundle folder (NAME.vst3) names the module of this
+    // machine's architecture inside it (NAME.vst3/Contents/x86_64-linux/NAME.so); anything else
+    // names itself.
+    [[nodiscard]] static std::string moduleFile(const std::string& path);
 
 private:
     void* handle_ = nullptr;

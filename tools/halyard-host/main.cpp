@@ -1,23 +1,24 @@
-// halyard-host: a small command-line VST 2.4 host. It loads any module through its entry point
-// and speaks to it only through the AEffect record, so what it shows is what a host sees:
-// identity, parameters, and every MIDI event the plug-in emits while it processes audio.
+// halyard-host: a small command-line host of VST 2.4 and VST 3 plug-ins. It loads any module
+// through its entry points and speaks to it only through the format's binary interface, so what
+// it shows is what a host sees: identity, parameters, and every MIDI event the plug-in emits
+// while it processes audio.
 // This file reads the command line and runs the instance: Options.cpp reads the words,
-// HostCallback.cpp and EventLog.cpp record what the plug-in sends, Instance.cpp speaks to it,
-// Reports.cpp prints, EditorRun.cpp opens its editor.
+// Module.cpp loads the module, Instance.cpp (VST 2, with HostCallback.cpp) and Vst3Instance.cpp
+// (VST 3) speak to it, EventLog.cpp records what it sends, Reports.cpp prints, EditorRun.cpp
+// opens its editor.
 #include "EditorRun.h"
 #include "EventLog.h"
-#include "HostCallback.h"
 #include "Instance.h"
 #include "Module.h"
 #include "Options.h"
 #include "Reports.h"
-
-#include "vst/VstAbi.h"
+#include "Vst3Instance.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,14 +27,14 @@
 namespace halyard::host {
 namespace {
 
-using namespace vst;
-
 constexpr float kSampleRate = 44100.0F;
 
 constexpr const char* kUsage = R"(Usage: halyard-host MODULE [options]
 
-Loads the VST 2.4 module MODULE (a shared object exporting VSTPluginMain), opens one
-instance at 44100 Hz and reports what a host sees.
+Loads the plug-in MODULE, opens one instance at 44100 Hz and reports what a host sees. MODULE
+is a VST 2.4 module (a shared object exporting VSTPluginMain), a VST 3 module (one exporting
+GetPluginFactory), or a VST 3 bundle folder (NAME.vst3, whose module for this machine is
+NAME.vst3/Contents/x86_64-linux/NAME.so). A VST 3 plug-in runs its first audio module class.
 
 Options:
   --info                  Print the identity: names, version, unique id, parameter and
@@ -53,7 +54,8 @@ Options:
                           (after --set changes and --list) and keep it open until the host is
                           stopped (SIGTERM or SIGINT close it first) or for --seconds.
   --seconds N             How long each editor stays open, 0 to 86400 seconds.
-  --no-idle               Never call effEditIdle (by default it is called every 50 ms).
+  --no-idle               Never call effEditIdle (by default it is called every 50 ms). A VST 3
+                          editor has no idle call; the host's run loop runs in any case.
   --destroy-parent-first  Destroy the top-level window before effEditClose, as some hosts do.
   --parent-depth D        Colour depth of the top-level window: 24 (default) or 32 (ARGB).
   --cycles N              Open and close the editor N times (1 to 10000, default 1).
@@ -68,7 +70,10 @@ close).
 
 The host's notifications from the plug-in print as they arrive (from any thread), one line each:
   begin edit I | automate I V | end edit I
-and the editor's course as "editor open 0xWINDOW WxH", "parent destroyed",
+(a VST 3 plug-in's edits come through its component handler, the values it reports in a block
+as output parameter changes; both print the same way)
+and the editor's course as "editor open 0xWINDOW WxH", "editor resized WxH" (a VST 3 editor
+asking its frame for another size), "parent destroyed",
 "editor closed C: files F heap H" (cycle C, open files and heap bytes of the host after it),
 "cycles done".
 
@@ -94,70 +99,61 @@ int run(const Options& options) {
     }
 
     std::string error;
-    Module module;
-    if (!module.load(options.modulePath, error)) {
+    auto module = std::make_unique<Module>();
+    if (!module->load(Module::moduleFile(options.modulePath), error)) {
         return fail("cannot load " + options.modulePath + ": " + error);
     }
-    const PluginEntryProc entry = module.findEntry(error);
-    if (entry == nullptr) {
-        return fail("no entry point in " + options.modulePath + ": " + error);
-    }
-    AEffect* record = entry(&hostCallback);
-    if (record == nullptr) {
-        return fail("the entry point of " + options.modulePath + " created no effect");
-    }
-    if (record->magic != kEffectMagic || record->dispatcher == nullptr ||
-        record->setParameter == nullptr || record->getParameter == nullptr) {
-        return fail(options.modulePath + " answered a record that is not a VST effect");
-    }
-
     EventLog events;
-    record->user = &events;
-    Instance effect{record};
-    effect.open();
+    const bool vst3 = module->symbol("GetPluginFactory") != nullptr;
+    std::unique_ptr<HostedPlugin> effect;
+    if (vst3) {
+        effect = Vst3Instance::open(std::move(module), events, error);
+    } else {
+        effect = Instance::open(std::move(module), events, error);
+    }
+    if (effect == nullptr) {
+        return fail(options.modulePath + ": " + error);
+    }
     events.print("open");
-    effect.dispatch(effSetSampleRate, 0, 0, nullptr, kSampleRate);
-    effect.dispatch(effSetBlockSize, 0, options.frames);
-    effect.dispatch(effMainsChanged, 0, 1);
+    effect->start(kSampleRate, options.frames);
     events.print("resume");
 
     if (options.info) {
-        printInfo(effect.identity());
+        printInfo(effect->identity());
     }
 
     const std::optional<std::vector<ResolvedChange>> changes = resolve(
-        effect.numParams(), [&](std::int32_t index) { return effect.parameterName(index); },
+        effect->numParams(), [&](std::int32_t index) { return effect->parameterName(index); },
         options.changes);
     if (!changes) {
         return kExitFailure;
     }
-    if (!changes->empty() && options.blocks > 0 && effect->processReplacing == nullptr) {
-        return fail(options.modulePath + " offers no processReplacing");
+    if (!changes->empty() && options.blocks > 0 && !effect->canProcess()) {
+        return fail(options.modulePath +
+                    (vst3 ? " offers no audio processor" : " offers no processReplacing"));
     }
-    AudioBuffers audio{effect, options.frames};
     for (const ResolvedChange& change : *changes) {
         std::printf("set %d \"%s\" = %.6g\n", static_cast<int>(change.index),
-                    effect.text(effGetParamName, change.index).c_str(),
-                    static_cast<double>(change.value));
-        effect.setParameter(change.index, change.value);
+                    effect->parameterName(change.index).c_str(), static_cast<double>(change.value));
+        effect->setParameter(change.index, change.value);
         events.print("setParameter");
         for (std::int32_t block = 0; block < options.blocks; ++block) {
-            audio.run(effect);
+            effect->runBlock();
             events.print("block " + std::to_string(block));
         }
     }
 
     if (options.list) {
-        printParameters(effect.parameters());
+        printParameters(effect->parameters());
     }
 
     if (options.editor) {
-        if (const int status = runEditor(effect, options); status != 0) {
+        if (const int status = runEditor(*effect, options); status != 0) {
             return status;
         }
     }
 
-    effect.close();
+    effect->close();
     events.print("close");
     if (events.lost()) {
         return fail("out of memory while copying events; some were not recorded");
