@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <sstream>
 
 namespace halyard::test {
 namespace {
@@ -291,14 +293,39 @@ TEST_F(Vst3BlockTest, AStateRecordsEveryIntegerAndAnotherInstanceRecallsItInBulk
         const Lines some = other.run(512).events;
         sent.insert(sent.end(), some.begin(), some.end());
     }
-    const auto has = [&sent](const std::string& bytesText) {
-        return std::any_of(sent.begin(), sent.end(), [&](const std::string& line) {
-            return line.find(bytesText) != std::string::npos;
-        });
+    // The recall leaves as data sets of many consecutive addresses: the byte each address
+    // received, by the address as one 28-bit number.
+    std::map<std::uint32_t, std::uint8_t> written;
+    for (const std::string& line : sent) {
+        const std::size_t start = line.find("F0 41 10 00 53 12 ");
+        if (start == std::string::npos) {
+            continue; // a control change of the performance controls
+        }
+        std::istringstream text(line.substr(start));
+        std::vector<std::uint8_t> message;
+        unsigned value = 0;
+        while (text >> std::hex >> value) {
+            message.push_back(static_cast<std::uint8_t>(value));
+        }
+        ASSERT_LE(message.size(), 255U) << "no message a host's MIDI backend refuses";
+        ASSERT_GE(message.size(), 12U);
+        const std::uint32_t address = std::uint32_t{message[6]} << 21U |
+                                      std::uint32_t{message[7]} << 14U |
+                                      std::uint32_t{message[8]} << 7U | message[9];
+        for (std::size_t k = 10; k + 2 < message.size(); ++k) {
+            written[address + static_cast<std::uint32_t>(k - 10)] = message[k];
+        }
+    }
+    const auto at = [&written](std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
+        const auto found = written.find(a << 21U | b << 14U | c << 7U | d);
+        return found == written.end() ? -1 : int{found->second};
     };
-    EXPECT_TRUE(has("F0 41 10 00 53 12 02 00 00 00 00 07 0E 08 61 F7"));
-    EXPECT_TRUE(has("F0 41 10 00 53 12 10 03 10 00 02 5B F7")) << "structure type of Temp 4";
-    EXPECT_GT(sent.size(), 5000U) << "every parameter is recalled";
+    EXPECT_EQ((std::vector<int>{at(2, 0, 0, 0), at(2, 0, 0, 1), at(2, 0, 0, 2), at(2, 0, 0, 3)}),
+              (std::vector<int>{0x00, 0x07, 0x0E, 0x08}))
+        << "master tune";
+    EXPECT_EQ(at(0x10, 3, 0x10, 0), 2) << "structure type of Temp 4";
+    EXPECT_GT(written.size(), 5986U) << "every parameter is recalled";
+    EXPECT_LT(sent.size(), 500U) << "in packets, not one message per parameter";
 }
 
 TEST_F(Vst3BlockTest, ARecordOfAnotherSizeOrVersionIsReadAsFarAsItIsUnderstood) {

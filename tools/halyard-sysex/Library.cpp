@@ -97,8 +97,8 @@ bool run(engine::LibraryFetch& fetch, const Arguments& arguments, Line& line,
     std::int64_t refusedSince = -1;
     while (fetch.update(clock.now(), silence) == engine::FetchJob::State::Receiving) {
         while (fetch.nextRequest(clock.now(), patience, factory, request) &&
-               budget.wait(request.size()) <= 0.0) {
-            if (!budget.trySend(request.size(),
+               budget.wait(request.bytes()) <= 0.0) {
+            if (!budget.trySend(request.bytes(),
                                 [&] { return line.output.port->send(request.bytes()); })) {
                 if (refusedSince < 0) {
                     refusedSince = clock.now();
