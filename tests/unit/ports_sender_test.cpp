@@ -307,7 +307,11 @@ TEST(PortSenderTest, BulkPacketsLeaveTwentyMillisecondsApartAndSingleMessagesGoB
             }
             if (lastPacket >= 0.0) {
                 const double due = lastPacket + lastPacketCable + 0.020;
-                EXPECT_GE(at, due - 1e-6);
+                // The port notes the time it was handed a message, which may be a few steps of
+                // the clock after the sender read it (a sanitized thread can be held up while this
+                // one steps on): a previous packet may look late by that much. A spacing without
+                // the 20 ms or without the cable's time is still far outside it.
+                EXPECT_GE(at, due - 0.005);
                 EXPECT_LE(at, due + 0.010) << "hardly later: the clock moves in steps";
             }
             lastPacket = at;
