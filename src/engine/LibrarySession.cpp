@@ -41,7 +41,14 @@ std::string selectionText(std::uint32_t slot) {
 }
 
 std::string quoted(std::string_view name) {
-    return "\"" + std::string(name) + "\"";
+    // Appended piece by piece: g++ 12 at -O3 warns of an overlap in `"\"" + std::string(...)`
+    // that cannot happen.
+    std::string text;
+    text.reserve(name.size() + 2);
+    text += '"';
+    text += name;
+    text += '"';
+    return text;
 }
 
 } // namespace
