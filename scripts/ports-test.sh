@@ -15,7 +15,7 @@ cmake --build --preset ports
 export JACK_DEFAULT_SERVER="halyard-ports-$$"
 # No audio engine to keep in time here: no real-time scheduling (it needs privileges), and the
 # dummy driver's defaults (48 kHz, 1024 frames).
-jackd --no-realtime -d dummy >"build/ports/jackd.log" 2>&1 &
+jackd --no-realtime -d dummy >"build/dev/jackd.log" 2>&1 &
 jackd_pid=$!
 stop_jackd() {
     kill "$jackd_pid" 2>/dev/null || true
@@ -24,8 +24,8 @@ stop_jackd() {
 trap stop_jackd EXIT
 
 if ! jack_wait --server "$JACK_DEFAULT_SERVER" --wait --timeout 20 >/dev/null; then
-    echo "ports-test: the JACK server did not answer (log: build/ports/jackd.log)" >&2
-    tail -n 20 build/ports/jackd.log >&2 || true
+    echo "ports-test: the JACK server did not answer (log: build/dev/jackd.log)" >&2
+    tail -n 20 build/dev/jackd.log >&2 || true
     exit 1
 fi
 
