@@ -267,6 +267,7 @@ void LibrarySession::finishLoad(FetchJob::State outcome) {
 
 void LibrarySession::apply(const device::PatchImage& image) {
     const Device& device = engine_.device();
+    edits_.beginStep(); // the whole patch is one step of the history
     for (std::size_t index = device::kFirstPatchParameter; index < device::kFirstAppendedControl;
          ++index) {
         const std::optional<std::uint32_t> value = image.valueOf(index);
@@ -278,6 +279,8 @@ void LibrarySession::apply(const device::PatchImage& image) {
         edits_.performInteger(index, *value);
         edits_.endEdit(index);
     }
+    edits_.endStep();
+    edits_.takeReference();
     engine_.sendPatch(device.patchBase());
 }
 
@@ -298,6 +301,7 @@ void LibrarySession::write(std::size_t slot) noexcept {
         }
         engine_.sendPatch(
             Device::patchBaseFor(static_cast<std::uint32_t>(Device::kTempPatches + slot)));
+        edits_.takeReference(); // what the user patch holds now
         const std::string name = editedName();
         names_.set(slot, name);
         writeNames();
