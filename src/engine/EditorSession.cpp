@@ -146,7 +146,7 @@ void EditorSession::closeIfDone() noexcept {
         // The reference edited is the patch being edited now; Compare starts from it again.
         comparing_ = false;
         edited_.clear();
-        say("Editing the reference: it is the edited patch now");
+        say("Edited the reference");
     } else {
         say("");
     }

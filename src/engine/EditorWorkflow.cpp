@@ -71,7 +71,7 @@ void EditorSession::undo() noexcept {
         history_.pushRedo(std::move(undone));
         std::array<char, 64> text{};
         if (kept > 0) {
-            params::formatText(text.size(), text.data(), "Undone in part: %zu changed since", kept);
+            params::formatText(text.size(), text.data(), "Undone in part (%zu changed)", kept);
         }
         say(text.data());
     } catch (...) {
@@ -97,7 +97,7 @@ void EditorSession::redo() noexcept {
         history_.pushUndo(std::move(redone));
         std::array<char, 64> text{};
         if (kept > 0) {
-            params::formatText(text.size(), text.data(), "Redone in part: %zu changed since", kept);
+            params::formatText(text.size(), text.data(), "Redone in part (%zu changed)", kept);
         }
         say(text.data());
     } catch (...) {
@@ -165,7 +165,7 @@ void EditorSession::compare() noexcept {
         switchTo(edited_);
         comparing_ = false;
         edited_.clear();
-        say("Back to the edited patch");
+        say("Back to the edit");
     }
 }
 
@@ -197,7 +197,7 @@ void EditorSession::applyStep(const Step& changes) noexcept {
 bool EditorSession::patchScope(const device::LayoutBlock* block) noexcept {
     if (block != nullptr && block->area() != device::Area::Patch) {
         // The setup and system hold how the instrument talks and plays: no dice for them.
-        say("Randomize and Init change patch blocks only");
+        say("Patch blocks only");
         return false;
     }
     return true;
@@ -239,11 +239,9 @@ void EditorSession::randomize(const device::LayoutBlock* block, int percent) noe
         }
         applyStep(changes);
         seed_ = static_cast<std::uint32_t>(random.next());
-        std::array<char, 32> where{};
-        scopeText(block, where);
         std::array<char, 96> text{};
-        params::formatText(text.size(), text.data(), "Randomized %d%% of %s (seed %u)",
-                           std::clamp(percent, 0, 100), where.data(), used);
+        params::formatText(text.size(), text.data(), "Seed %u (%d%%)", used,
+                           std::clamp(percent, 0, 100));
         say(text.data());
     } catch (...) {
         say("Randomize failed: out of memory");

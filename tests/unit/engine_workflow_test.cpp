@@ -309,7 +309,7 @@ TEST(WorkflowTest, UndoLeavesAloneWhatChangedSince) {
         EXPECT_EQ(rig.engine.device().bits(dest).intValue(), 33U) << "the newer value stays";
         EXPECT_EQ(rig.engine.device().bits(sens).intValue(), sensBefore);
         expectOneGesture(rig, {sens});
-        EXPECT_EQ(text(rig.session.note()), "Undone in part: 1 changed since");
+        EXPECT_EQ(text(rig.session.note()), "Undone in part (1 changed)");
         rig.drain();
         EXPECT_EQ(rig.sounding(dest), 33U);
 
@@ -389,7 +389,7 @@ TEST(WorkflowTest, CompareSwitchesBetweenTheEditedPatchAndTheReference) {
     rig.session.compare();
     rig.drag("PchCom: Matrix Control 4 Sens 1", {100});
     EXPECT_FALSE(rig.session.comparing());
-    EXPECT_EQ(text(rig.session.note()), "Editing the reference: it is the edited patch now");
+    EXPECT_EQ(text(rig.session.note()), "Edited the reference");
     std::vector<std::uint32_t> reference = start;
     const std::vector<std::uint32_t> now = rig.values();
     rig.session.compare();
@@ -473,7 +473,7 @@ TEST(WorkflowTest, RandomizeAndInitTouchNoSetupOrSystemBlock) {
     rig.session.init(system);
     EXPECT_EQ(rig.values(), before);
     EXPECT_FALSE(rig.session.canUndo());
-    EXPECT_EQ(text(rig.session.note()), "Randomize and Init change patch blocks only");
+    EXPECT_EQ(text(rig.session.note()), "Patch blocks only");
 }
 
 TEST(WorkflowTest, InitGivesTheScopeItsDefaultsInOneStep) {
