@@ -42,7 +42,13 @@ Editor::Editor(EditorHost& host)
     update();
 }
 
-Editor::~Editor() = default;
+Editor::~Editor() {
+    // A window closed in the middle of a drag still ends its gesture: the host would otherwise
+    // wait for it, and the session would hold the step open for good.
+    if (dragging_ != kNoParameter) {
+        host_.endEdit(dragging_);
+    }
+}
 
 std::size_t Editor::memoryBytes() const noexcept {
     return canvas_.bytes() + fonts_.bytes() + blocks_.bytes() +

@@ -35,9 +35,9 @@ namespace halyard::engine {
 // undo never overwrites silently what someone else changed.
 //
 // Compare switches between the edited patch and the reference: the patch parameters as last
-// loaded, opened, received or written, or, before any of those, as they were at the first edit
-// or the first Compare (the values a restored project brought). The switch sends only the
-// difference and is no step; an edit while the reference shows makes it the edited patch.
+// loaded, opened or written; after a receive, and before any of those, as they stand at the next
+// edit or Compare (the values a restored project or the instrument brought). The switch sends only
+// the difference and is no step; an edit while the reference shows makes it the edited patch.
 //
 // Threads: the EditorHost and WorkflowHost operations come on the editor thread (see
 // platform::EditorWindow); values are read and set the way any host thread reads and sets them.

@@ -280,12 +280,17 @@ void EditorSession::setSeed(std::uint32_t seed) noexcept {
 }
 
 void EditorSession::poll() noexcept {
-    // A receive that ends whole brings the instrument's patch: it is the reference now.
+    // A receive that ends whole brings the instrument's patch: it is the reference. Its last
+    // values land in the blocks after the receiver says so, so the reference is taken as the
+    // values stand at the next edit or Compare, as at the start of the session.
     const Receiver::State state = engine_.receiver().state();
     if (state != lastReceive_) {
         lastReceive_ = state;
         if (state == Receiver::State::Received) {
-            takeReference();
+            reference_.clear();
+            comparing_ = false;
+            edited_.clear();
+            ++revision_;
         }
     }
 }

@@ -104,6 +104,23 @@ TEST_F(WorkflowView, ADragThenCtrlZGivesTheOldValueBackAndTheRedoKeysTheNewOne) 
         dragged);
 }
 
+TEST(WorkflowWindow, AWindowClosedInTheMiddleOfADragEndsItsGesture) {
+    LibraryRig rig("closed");
+    const std::size_t at = rig.index("PchOsc Z[1]: Mod Attack Time");
+    {
+        Editor view{rig.session};
+        view.showBlock(device::BlockKind::Oscillator, 1);
+        view.update();
+        const editor::Rect slider = view.rowRect(at, Editor::Control::RowControl);
+        view.mouseDown(slider.x + slider.width / 3, slider.y + slider.height / 2, 0, false);
+    }
+    EXPECT_EQ(rig.gestures.of[at].begun, 1);
+    EXPECT_EQ(rig.gestures.of[at].ended, 1);
+    ASSERT_TRUE(rig.session.canUndo()) << "the drag is a step";
+    rig.session.undo();
+    EXPECT_EQ(rig.engine.device().bits(at).intValue(), rig.engine.device().bits(at).defaultValue());
+}
+
 TEST_F(WorkflowView, TheNameTypedIsOneStepAndTypingKeepsTheShortcutsAway) {
     const device::IndexRange name = rig.engine.device().layout().patchName().characters;
     std::vector<std::uint32_t> before;

@@ -407,6 +407,32 @@ TEST(WorkflowTest, CompareSwitchesBetweenTheEditedPatchAndTheReference) {
     EXPECT_EQ(rig.values(), loaded);
 }
 
+TEST(WorkflowTest, APatchReceivedIsTheReference) {
+    WorkflowRig rig("received");
+    rig.drag("PchCom: Matrix Control 4 Dest 2", {12}); // the session's first reference is taken
+    rig.instrument.fillRandom(rig.engine.device(), Device::kFirstTempPatch, 77);
+    rig.set("Int: Receive", 0.0F);
+    rig.set("Int: Receive", 1.0F);
+    for (int b = 0; b < 2000 && rig.engine.receiver().state() != engine::Receiver::State::Received;
+         ++b) {
+        rig.block();
+        rig.session.poll();
+    }
+    ASSERT_EQ(rig.engine.receiver().state(), engine::Receiver::State::Received);
+    rig.session.poll();
+    rig.drain(); // the last values land after the receiver says so
+    const std::vector<std::uint32_t> received = rig.values();
+    EXPECT_EQ(received[rig.index("PchCom: Matrix Control 4 Dest 2")],
+              *rig.instrument.valueOf(rig.engine.device(),
+                                      rig.index("PchCom: Matrix Control 4 Dest 2"),
+                                      Device::kFirstTempPatch));
+
+    rig.drag("PchCom: Matrix Control 4 Sens 1",
+             {received[rig.index("PchCom: Matrix Control 4 Sens 1")] == 3 ? 4U : 3U});
+    rig.session.compare();
+    EXPECT_EQ(rig.values(), received);
+}
+
 // Randomize with the same seed, amount and scope gives the same patch; it stays inside its scope
 // and the ranges, and moves each parameter at most its share of the range.
 TEST(WorkflowTest, RandomizeIsReproducibleAndStaysInItsScope) {
