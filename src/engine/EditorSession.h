@@ -27,12 +27,12 @@ namespace halyard::engine {
 // are settings of the connection or actions, and are no steps. Host automation and values
 // received from the instrument do not come this way and are no steps either.
 //
-// Undo and redo set the values through the same road as an edit, as one gesture the host hears
-// (every begin, every value, every end). A step is undone only as far as its values still stand:
-// a parameter whose value is no longer the step's "after" (the host or the instrument changed it
-// since) keeps the newer value, and when none stands the step is skipped, dropped from the
-// history, and the note says "Undo skipped: changed since". Redo is the same with "before". So an
-// undo never overwrites silently what someone else changed.
+// Undo and redo set the values through the same road as an edit, each parameter a gesture the
+// host hears (begin, value, end), as a patch loaded is heard. A step is undone only as far as its
+// values still stand: a parameter whose value is no longer the step's "after" (the host or the
+// instrument changed it since) keeps the newer value, and when none stands the step is skipped,
+// dropped from the history, and the note says "Undo skipped: changed since". Redo is the same with
+// "before". So an undo never overwrites silently what someone else changed.
 //
 // Compare switches between the edited patch and the reference: the patch parameters as last
 // loaded, opened or written; after a receive, and before any of those, as they stand at the next
@@ -113,7 +113,7 @@ private:
     void recordChange(std::size_t index, std::uint32_t before) noexcept;
     void closeIfDone() noexcept;
     void ensureReference() noexcept;
-    // Sets each change's `after` (or `before`, with `back`) as one gesture the host hears.
+    // Sets each change's `after` (or `before`, with `back`), each a gesture the host hears.
     void send(const Step& changes, bool back) noexcept;
     // Sets `changes` as one step of the history.
     void applyStep(const Step& changes) noexcept;

@@ -41,14 +41,12 @@ void scopeText(const device::LayoutBlock* block, std::array<char, 32>& out) noex
 } // namespace
 
 void EditorSession::send(const Step& changes, bool back) noexcept {
+    // One gesture per parameter, one after another, as a patch loaded is heard: a format may
+    // carry one open gesture at a time to its host (VST 3's queue to the interface thread).
     for (const Change& change : changes) {
         notifier_.beginEdit(change.index);
-    }
-    for (const Change& change : changes) {
         engine_.setHostInteger(change.index, back ? change.before : change.after);
         notifier_.valueChanged(change.index, engine_.hostValue(change.index));
-    }
-    for (const Change& change : changes) {
         notifier_.endEdit(change.index);
     }
 }

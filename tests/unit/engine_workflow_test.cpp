@@ -70,21 +70,20 @@ std::vector<std::size_t> differences(const std::vector<std::uint32_t>& a,
     return out;
 }
 
-// The host heard one gesture over exactly `changed`: every begin, then every value, then every
-// end, each value the parameter's stored one.
+// The host heard one whole gesture per parameter of `changed` (begin, value, end, one after
+// another), each value the parameter's stored one, and nothing else.
 void expectOneGesture(const WorkflowRig& rig, const std::vector<std::size_t>& changed) {
     const auto& order = rig.gestures.order;
     ASSERT_EQ(order.size(), 3 * changed.size());
-    std::set<std::size_t> expected(changed.begin(), changed.end());
-    for (std::size_t part = 0; part < 3; ++part) {
-        std::set<std::size_t> heard;
-        for (std::size_t k = 0; k < changed.size(); ++k) {
-            const auto& [kind, at] = order[part * changed.size() + k];
-            EXPECT_EQ(kind, "bve"[part]) << "notification " << part * changed.size() + k;
-            heard.insert(at);
-        }
-        EXPECT_EQ(heard, expected);
+    std::set<std::size_t> heard;
+    for (std::size_t g = 0; g < changed.size(); ++g) {
+        const std::size_t at = order[3 * g].second;
+        EXPECT_EQ(order[3 * g], std::make_pair('b', at));
+        EXPECT_EQ(order[3 * g + 1], std::make_pair('v', at));
+        EXPECT_EQ(order[3 * g + 2], std::make_pair('e', at));
+        heard.insert(at);
     }
+    EXPECT_EQ(heard, std::set<std::size_t>(changed.begin(), changed.end()));
     for (const std::size_t at : changed) {
         EXPECT_EQ(rig.gestures.of.at(at).last, rig.engine.hostValue(at)) << at;
     }
