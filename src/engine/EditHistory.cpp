@@ -32,20 +32,19 @@ bool EditHistory::commit() {
 }
 
 Step EditHistory::takeUndo() {
-    if (undo_.empty()) {
-        return {};
-    }
-    Step step = std::move(undo_.back());
-    undo_.pop_back();
-    return step;
+    return takeNewest(undo_);
 }
 
 Step EditHistory::takeRedo() {
-    if (redo_.empty()) {
+    return takeNewest(redo_);
+}
+
+Step EditHistory::takeNewest(std::deque<Step>& steps) {
+    if (steps.empty()) {
         return {};
     }
-    Step step = std::move(redo_.back());
-    redo_.pop_back();
+    Step step = std::move(steps.back());
+    steps.pop_back();
     return step;
 }
 

@@ -48,6 +48,7 @@ private:
     static constexpr std::uint32_t kNoSlot = 0xFFFFFFFFU;
 
     static void bound(std::deque<Step>& steps);
+    static Step takeNewest(std::deque<Step>& steps);
 
     Step open_;
     std::vector<std::uint32_t> slot_; // where each parameter sits in open_, or kNoSlot

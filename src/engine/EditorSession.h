@@ -113,6 +113,8 @@ private:
     void recordChange(std::size_t index, std::uint32_t before) noexcept;
     void closeIfDone() noexcept;
     void ensureReference() noexcept;
+    // Undoes (`back`) or redoes the newest step as far as its values stand.
+    void travel(bool back) noexcept;
     // Sets each change's `after` (or `before`, with `back`), each a gesture the host hears.
     void send(const Step& changes, bool back) noexcept;
     // Sets `changes` as one step of the history.

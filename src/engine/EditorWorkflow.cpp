@@ -52,54 +52,44 @@ void EditorSession::send(const Step& changes, bool back) noexcept {
 }
 
 void EditorSession::undo() noexcept {
-    try {
-        if (!history_.canUndo() || steps_ > 0 || gestures_ > 0) {
-            return;
-        }
-        const Step step = history_.takeUndo();
-        Step undone = standing(step, true, [this](std::size_t i) { return integer(i); });
-        comparing_ = false;
-        edited_.clear();
-        if (undone.empty()) {
-            say("Undo skipped: changed since");
-            return;
-        }
-        send(undone, true);
-        const std::size_t kept = step.size() - undone.size();
-        history_.pushRedo(std::move(undone));
-        std::array<char, 64> text{};
-        if (kept > 0) {
-            params::formatText(text.size(), text.data(), "Undone in part (%zu changed)", kept);
-        }
-        say(text.data());
-    } catch (...) {
-        say("Undo failed: out of memory");
-    }
+    travel(true);
 }
 
 void EditorSession::redo() noexcept {
+    travel(false);
+}
+
+void EditorSession::travel(bool back) noexcept {
+    const std::string_view what = back ? "Undo" : "Redo";
     try {
-        if (!history_.canRedo() || steps_ > 0 || gestures_ > 0) {
+        if (!(back ? history_.canUndo() : history_.canRedo()) || steps_ > 0 || gestures_ > 0) {
             return;
         }
-        const Step step = history_.takeRedo();
-        Step redone = standing(step, false, [this](std::size_t i) { return integer(i); });
+        const Step step = back ? history_.takeUndo() : history_.takeRedo();
+        Step moved = standing(step, back, [this](std::size_t i) { return integer(i); });
         comparing_ = false;
         edited_.clear();
-        if (redone.empty()) {
-            say("Redo skipped: changed since");
+        std::array<char, 64> text{};
+        if (moved.empty()) {
+            params::formatText(text.size(), text.data(), "%.*s skipped: changed since",
+                               static_cast<int>(what.size()), what.data());
+            say(text.data());
             return;
         }
-        send(redone, false);
-        const std::size_t kept = step.size() - redone.size();
-        history_.pushUndo(std::move(redone));
-        std::array<char, 64> text{};
+        send(moved, back);
+        const std::size_t kept = step.size() - moved.size();
+        if (back) {
+            history_.pushRedo(std::move(moved));
+        } else {
+            history_.pushUndo(std::move(moved));
+        }
         if (kept > 0) {
-            params::formatText(text.size(), text.data(), "Redone in part (%zu changed)", kept);
+            params::formatText(text.size(), text.data(), "%s in part (%zu changed)",
+                               back ? "Undone" : "Redone", kept);
         }
         say(text.data());
     } catch (...) {
-        say("Redo failed: out of memory");
+        say(back ? "Undo failed: out of memory" : "Redo failed: out of memory");
     }
 }
 

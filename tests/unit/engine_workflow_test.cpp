@@ -328,6 +328,14 @@ TEST(WorkflowTest, UndoLeavesAloneWhatChangedSince) {
         EXPECT_FALSE(rig.session.canRedo()) << "a skipped step is dropped";
         rig.session.undo();
         EXPECT_EQ(rig.engine.device().bits(sens).intValue(), sensBefore);
+
+        // Redo keeps to the same rule with the values before the step.
+        rig.set(sens, rig.engine.device().bits(sens).normalizedOf(50));
+        rig.gestures.clear();
+        rig.session.redo();
+        EXPECT_EQ(text(rig.session.note()), "Redo skipped: changed since");
+        EXPECT_TRUE(rig.gestures.order.empty());
+        EXPECT_EQ(rig.engine.device().bits(sens).intValue(), 50U);
     }
 }
 
