@@ -65,10 +65,15 @@ void EditorSession::travel(bool back) noexcept {
         if (!(back ? history_.canUndo() : history_.canRedo()) || steps_ > 0 || gestures_ > 0) {
             return;
         }
+        if (comparing_) {
+            // The history is of the edited patch: it comes back first, else every step would
+            // find its values changed by the switch.
+            switchTo(edited_);
+            comparing_ = false;
+            edited_.clear();
+        }
         const Step step = back ? history_.takeUndo() : history_.takeRedo();
         Step moved = standing(step, back, [this](std::size_t i) { return integer(i); });
-        comparing_ = false;
-        edited_.clear();
         std::array<char, 64> text{};
         if (moved.empty()) {
             params::formatText(text.size(), text.data(), "%.*s skipped: changed since",

@@ -279,8 +279,8 @@ void LibrarySession::apply(const device::PatchImage& image) {
         edits_.performInteger(index, *value);
         edits_.endEdit(index);
     }
+    edits_.takeReference(); // before the step closes: it ends a Compare, it edits nothing
     edits_.endStep();
-    edits_.takeReference();
     engine_.sendPatch(device.patchBase());
 }
 

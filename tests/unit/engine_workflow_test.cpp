@@ -404,6 +404,23 @@ TEST(WorkflowTest, CompareSwitchesBetweenTheEditedPatchAndTheReference) {
     rig.session.compare();
     EXPECT_EQ(rig.values(), now);
 
+    // Undo while the reference shows goes back to the edited patch first, then undoes its step.
+    const std::vector<std::uint32_t> edited2 = rig.values();
+    const engine::Step newest = [&rig] {
+        engine::EditHistory copy = rig.session.history();
+        return copy.takeUndo();
+    }();
+    rig.session.compare();
+    ASSERT_TRUE(rig.session.comparing());
+    rig.session.undo();
+    EXPECT_FALSE(rig.session.comparing());
+    std::vector<std::uint32_t> undone = edited2;
+    for (const engine::Change& change : newest) {
+        undone[change.index] = change.before;
+    }
+    EXPECT_EQ(rig.values(), undone);
+    rig.session.redo();
+
     // A patch loaded is the reference from then on.
     rig.instrument.fillRandom(rig.engine.device(), userBase(kSlot37), 37);
     rig.library.load(kSlot37);
