@@ -37,7 +37,8 @@ namespace halyard::engine {
 // Compare switches between the edited patch and the reference: the patch parameters as last
 // loaded, opened or written; after a receive, and before any of those, as they stand at the next
 // edit or Compare (the values a restored project or the instrument brought). The switch sends only
-// the difference and is no step; an edit while the reference shows makes it the edited patch.
+// the difference and is no step; an edit while the reference shows makes it the edited patch,
+// and an undo or redo then first switches back to the edited patch, whose history it is.
 //
 // Threads: the EditorHost and WorkflowHost operations come on the editor thread (see
 // platform::EditorWindow); values are read and set the way any host thread reads and sets them.
