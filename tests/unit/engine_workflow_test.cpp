@@ -429,6 +429,14 @@ TEST(WorkflowTest, CompareSwitchesBetweenTheEditedPatchAndTheReference) {
     rig.drag("PchCom: Matrix Control 4 Sens 1", {2});
     rig.session.compare();
     EXPECT_EQ(rig.values(), loaded);
+    rig.session.compare();
+
+    // So is a patch written.
+    const std::vector<std::uint32_t> written = rig.values();
+    rig.library.write(4);
+    rig.drag("PchCom: Matrix Control 4 Sens 1", {9});
+    rig.session.compare();
+    EXPECT_EQ(rig.values(), written);
 }
 
 TEST(WorkflowTest, APatchReceivedIsTheReference) {
