@@ -40,8 +40,15 @@ std::string selectionText(std::uint32_t slot) {
     return device::patchSelectionText(Device::kTempPatches + slot);
 }
 
+// Built by appending: GCC 12 for MinGW at -O3 takes the concatenation of a literal and a
+// temporary for an overlapping copy (-Wrestrict), a false alarm that stops the Windows build.
 std::string quoted(std::string_view name) {
-    return "\"" + std::string(name) + "\"";
+    std::string text;
+    text.reserve(name.size() + 2);
+    text += '"';
+    text += name;
+    text += '"';
+    return text;
 }
 
 } // namespace
