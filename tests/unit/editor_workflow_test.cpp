@@ -183,6 +183,14 @@ TEST_F(WorkflowView, RandomizeAndInitWorkOnTheBlockInViewOrTheWholePatch) {
     const device::LayoutBlock* lfo4 = layout.block(device::BlockKind::Lfo, 4);
     const std::vector<std::uint32_t> start = rig.patchValues();
     EXPECT_EQ(view.randomAmount(), 25);
+    const auto [ax, ay] = centre(view.controlRect(Editor::Control::Amount));
+    view.wheel(ax, ay, 1, 0);
+    EXPECT_EQ(view.randomAmount(), 30);
+    view.wheel(ax, ay, -40, 0);
+    EXPECT_EQ(view.randomAmount(), 0) << "kept inside 0..100";
+    click(view.controlRect(Editor::Control::Amount));
+    EXPECT_EQ(view.randomAmount(), 10) << "a click takes the next of 10, 25, 50, 100";
+    click(view.controlRect(Editor::Control::Amount));
     click(view.controlRect(Editor::Control::Amount));
     EXPECT_EQ(view.randomAmount(), 50);
     rig.session.setSeed(5);
