@@ -32,7 +32,8 @@ Editor::Editor(EditorHost& host)
       blocks_(host, std::array<std::size_t, 5>{patch_, link_, sendAll_, receive_, port_}),
       name_(host, host.layout().patchName()),
       library_(host.library() != nullptr ? std::make_unique<LibraryView>(*host.library())
-                                         : nullptr) {
+                                         : nullptr),
+      workflow_(host.workflow()) {
     matches_.reserve(host.parameterCount());
     graphs_.reserve(16);
     rowParameter_.fill(kNoParameter);
@@ -41,7 +42,13 @@ Editor::Editor(EditorHost& host)
     update();
 }
 
-Editor::~Editor() = default;
+Editor::~Editor() {
+    // A window closed in the middle of a drag still ends its gesture: the host would otherwise
+    // wait for it, and the session would hold the step open for good.
+    if (dragging_ != kNoParameter) {
+        host_.endEdit(dragging_);
+    }
+}
 
 std::size_t Editor::memoryBytes() const noexcept {
     return canvas_.bytes() + fonts_.bytes() + blocks_.bytes() +
@@ -196,9 +203,20 @@ void Editor::finishTyping(bool apply) noexcept {
 
 void Editor::finishName(bool apply) noexcept {
     if (name_.focused()) {
+        // Each character is a gesture of its own for the host; the name is one step to undo.
+        if (workflow_ != nullptr) {
+            workflow_->beginStep();
+        }
         name_.finish(apply);
+        if (workflow_ != nullptr) {
+            workflow_->endStep();
+        }
         headerDirty_ = true;
     }
+}
+
+const device::LayoutBlock* Editor::toolScope() const noexcept {
+    return wholePatch_ ? nullptr : layout_.block(kind_, zone_);
 }
 
 void Editor::edit(std::size_t parameter, float normalized) noexcept {
@@ -276,6 +294,11 @@ Rect Editor::update() noexcept {
     if (library_ && library_->poll() && libraryShown_) {
         mainDirty_ = true;
     }
+    bool toolsMoved = false;
+    if (workflow_ != nullptr) {
+        workflow_->poll();
+        toolsMoved = workflow_->revision() != toolsShown_ && !libraryShown_;
+    }
     if (full_) {
         drawAll();
         full_ = headerDirty_ = navDirty_ = mainDirty_ = false;
@@ -310,6 +333,10 @@ Rect Editor::update() noexcept {
                 }
             }
             rowDirty_ = 0;
+            if (toolsMoved) {
+                drawTools();
+                remember(changed, {kNavWidth, kHeaderHeight, kBaseWidth - kNavWidth, kTitleHeight});
+            }
             for (std::size_t g = 0; g < graphs_.size() && !searching() && !libraryShown_; ++g) {
                 if (graphMoved(host_, graphs_[g])) {
                     drawGraphAt(static_cast<int>(g));

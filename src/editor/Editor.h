@@ -12,6 +12,7 @@
 #include "editor/Painter.h"
 #include "editor/PopupList.h"
 #include "editor/TextField.h"
+#include "editor/WorkflowHost.h"
 
 #include <array>
 #include <cstddef>
@@ -64,6 +65,13 @@ public:
         PatchName,   // the header's name field
         Library,     // the header's button that shows the Library view
         LibraryPart, // in the Library view: `part`, item as LibraryView::Hit
+        Undo,        // the tools over the edits, in the title bar
+        Redo,
+        Compare,
+        Randomize,
+        Amount, // Randomize's amount: a click takes the next of 10, 25, 50, 100 %; the wheel 5 %
+        Scope,  // what Randomize and Init change: the block in view or the whole patch
+        Init,
     };
     struct Hit {
         Control control = Control::None;
@@ -117,6 +125,14 @@ public:
     [[nodiscard]] bool typing() const noexcept { return editing_ != kNoParameter; }
     [[nodiscard]] bool typingName() const noexcept { return name_.focused(); }
     [[nodiscard]] bool popupOpen() const noexcept { return popup_.isOpen(); }
+    [[nodiscard]] bool searchFocused() const noexcept { return searchFocused_; }
+    // The focused row's parameter, or kNoParameter.
+    [[nodiscard]] std::size_t focused() const noexcept { return focus_; }
+    [[nodiscard]] int scrolled() const noexcept { return scroll_; }
+    // Randomize's amount in percent, and whether Randomize and Init change the whole patch
+    // (else the block or zone in view).
+    [[nodiscard]] int randomAmount() const noexcept { return amount_; }
+    [[nodiscard]] bool wholePatch() const noexcept { return wholePatch_; }
     // Heap the open editor holds: the pixels, the glyphs and the lists.
     [[nodiscard]] std::size_t memoryBytes() const noexcept;
 
@@ -161,6 +177,12 @@ private:
     void searchKey(Key key) noexcept;
     void typingKey(Key key) noexcept;
     void listKey(Key key, unsigned modifiers) noexcept;
+    // Ctrl+Z, Ctrl+Shift+Z, Ctrl+Y and Ctrl+F; false for any other key.
+    bool shortcut(Key key, unsigned modifiers) noexcept;
+    // A tool of the title bar pressed.
+    void tool(Control control) noexcept;
+    // What Randomize and Init change: the block in view, or null for the whole patch.
+    [[nodiscard]] const device::LayoutBlock* toolScope() const noexcept;
 
     // Drawing.
     void drawAll() noexcept;
@@ -168,6 +190,7 @@ private:
     void drawNav() noexcept;
     void drawMain() noexcept;
     void drawRow(int slot) noexcept;
+    void drawTools() noexcept;
     void drawGraphAt(int graph) noexcept;
     void drawScrollbar() noexcept;
     void drawPopup() noexcept;
@@ -190,6 +213,10 @@ private:
     Blocks blocks_;
     NameField name_;
     std::unique_ptr<LibraryView> library_; // null without a librarian
+    WorkflowHost* workflow_;               // null without the tools over the edits
+    int amount_ = 25;
+    bool wholePatch_ = false;
+    std::uint32_t toolsShown_ = 0; // the workflow's revision the title bar shows
     bool libraryShown_ = false;
 
     BlockKind kind_ = BlockKind::PatchCommon;

@@ -171,11 +171,10 @@ void Editor::drawMain() noexcept {
         params::formatText(text.size(), text.data(), "%.*s",
                            static_cast<int>(blockTitle(kind_).size()), blockTitle(kind_).data());
     }
-    p.text(p.fonts().large, {kNameX, kHeaderHeight, 500, kTitleHeight}, text.data(), kText);
-    params::formatText(text.size(), text.data(),
-                       list_.size() == 1 ? "%zu parameter" : "%zu parameters", list_.size());
-    p.text(p.fonts().small, {kValueX - 40, kHeaderHeight, kValueWidth + 40, kTitleHeight},
-           text.data(), kTextDim, Align::Right);
+    p.text(p.fonts().large,
+           {kNameX, kHeaderHeight, workflow_ != nullptr ? kTitleTextWidth : 500, kTitleHeight},
+           text.data(), kText);
+    drawTools();
     for (int g = 0; g < static_cast<int>(graphs_.size()) && !searching(); ++g) {
         drawGraphAt(g);
     }
@@ -188,6 +187,48 @@ void Editor::drawMain() noexcept {
         p.text(p.fonts().regular, {kNameX, rowsTop() + 8, 500, kRowHeight},
                searching() ? "No parameter matches." : "This block has no parameters.", kTextDim);
     }
+}
+
+void Editor::drawTools() noexcept {
+    const Painter p = paint();
+    canvas_.resetClip();
+    const int left = workflow_ != nullptr ? kUndo.x - 4 : kValueX - 40;
+    const Rect area = {left, kHeaderHeight, kBaseWidth - left, kTitleHeight - 1};
+    canvas_.fill(toPixels(area), kTitleBar);
+    std::array<char, 96> text{};
+    if (workflow_ == nullptr) {
+        params::formatText(text.size(), text.data(),
+                           list_.size() == 1 ? "%zu parameter" : "%zu parameters", list_.size());
+        p.text(p.fonts().small, {kValueX - 40, kHeaderHeight, kValueWidth + 40, kTitleHeight},
+               text.data(), kTextDim, Align::Right);
+        return;
+    }
+    toolsShown_ = workflow_->revision();
+    const auto enabled = [&p](const Rect& r, std::string_view label, bool on) {
+        if (on) {
+            p.button(r, label, false);
+        } else {
+            p.disabledButton(r, label);
+        }
+    };
+    enabled(kUndo, "Undo", workflow_->canUndo());
+    enabled(kRedo, "Redo", workflow_->canRedo());
+    p.button(kCompare, "Compare", workflow_->comparing());
+    p.button(kRandomize, "Randomize", false);
+    params::formatText(text.size(), text.data(), "%d%%", amount_);
+    p.button(kAmount, text.data(), false);
+    p.button(kScope, wholePatch_ ? "Patch" : "Block", false);
+    p.button(kInit, "Init", false);
+    // What the last action did; else how many parameters are listed.
+    const std::string_view note = workflow_->note();
+    if (note.empty()) {
+        params::formatText(text.size(), text.data(),
+                           list_.size() == 1 ? "%zu parameter" : "%zu parameters", list_.size());
+    } else {
+        params::formatText(text.size(), text.data(), "%.*s", static_cast<int>(note.size()),
+                           note.data());
+    }
+    p.text(p.fonts().small, kToolNote, text.data(), note.empty() ? kTextDim : kText, Align::Right);
 }
 
 void Editor::drawScrollbar() noexcept {

@@ -61,6 +61,27 @@ Rect Editor::headerControl(Control control, int item) const noexcept {
     case Control::Library:
         return library_ ? kLibrary : Rect{};
     default:
+        break;
+    }
+    if (workflow_ == nullptr || libraryShown_) {
+        return {};
+    }
+    switch (control) {
+    case Control::Undo:
+        return kUndo;
+    case Control::Redo:
+        return kRedo;
+    case Control::Compare:
+        return kCompare;
+    case Control::Randomize:
+        return kRandomize;
+    case Control::Amount:
+        return kAmount;
+    case Control::Scope:
+        return kScope;
+    case Control::Init:
+        return kInit;
+    default:
         return {};
     }
 }
@@ -130,6 +151,14 @@ Editor::Hit Editor::hitLogical(int x, int y) const noexcept {
             }
         }
         return {};
+    }
+    if (y < kHeaderHeight + kTitleHeight) {
+        for (const Control c : {Control::Undo, Control::Redo, Control::Compare, Control::Randomize,
+                                Control::Amount, Control::Scope, Control::Init}) {
+            if (contains(headerControl(c, 0), x, y)) {
+                return {c, 0, kNoParameter};
+            }
+        }
     }
     if (libraryShown_) {
         const LibraryView::Hit part = library_->hit(x, y);

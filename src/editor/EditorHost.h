@@ -13,6 +13,7 @@ class ParameterValue;
 namespace halyard::editor {
 
 class LibraryHost;
+class WorkflowHost;
 
 // What the editor needs of the effect: the parameters (names, displays, values), the structure
 // they form, and the road of a change, which tells the host so that automation records it.
@@ -50,6 +51,9 @@ public:
     // The librarian of the instrument's user patches and the patch files; null for an effect
     // without one (then the editor shows no Library).
     [[nodiscard]] virtual LibraryHost* library() noexcept { return nullptr; }
+    // Undo and redo, Compare, Randomize and Init over the edits; null for an effect without
+    // them (then the header shows none of them).
+    [[nodiscard]] virtual WorkflowHost* workflow() noexcept { return nullptr; }
 };
 
 } // namespace halyard::editor

@@ -85,6 +85,15 @@ void Editor::mouseDown(int x, int y, unsigned modifiers, bool doubleClick) noexc
             mainDirty_ = true;
         }
         break;
+    case Control::Undo:
+    case Control::Redo:
+    case Control::Compare:
+    case Control::Randomize:
+    case Control::Amount:
+    case Control::Scope:
+    case Control::Init:
+        tool(hit.control);
+        break;
     case Control::Block:
         showBlock(static_cast<BlockKind>(hit.item), zone_);
         break;
@@ -174,6 +183,10 @@ void Editor::wheel(int x, int y, int steps, unsigned /*modifiers*/) noexcept {
         return;
     }
     switch (hit.control) {
+    case Control::Amount:
+        amount_ = std::clamp(amount_ + steps * 5, 0, 100);
+        toolsShown_ = ~workflow_->revision(); // drawn again
+        break;
     case Control::LibraryPart:
         if (library_->wheel(x * 100 / scale_, y * 100 / scale_, steps)) {
             mainDirty_ = true;
@@ -278,20 +291,96 @@ void Editor::listKey(Key k, unsigned modifiers) noexcept {
         break;
     case Key::Home:
         scrollTo(0);
+        if (!list_.empty()) {
+            focusRow(list_.front());
+        }
         break;
     case Key::End:
         scrollTo(static_cast<int>(list_.size()));
+        if (!list_.empty()) {
+            focusRow(list_.back());
+        }
         break;
     default:
         break;
     }
 }
 
+void Editor::tool(Control control) noexcept {
+    if (workflow_ == nullptr) {
+        return;
+    }
+    switch (control) {
+    case Control::Undo:
+        workflow_->undo();
+        break;
+    case Control::Redo:
+        workflow_->redo();
+        break;
+    case Control::Compare:
+        workflow_->compare();
+        break;
+    case Control::Randomize:
+        workflow_->randomize(toolScope(), amount_);
+        break;
+    case Control::Amount: {
+        constexpr std::array<int, 4> kAmounts = {10, 25, 50, 100};
+        const auto next = std::upper_bound(kAmounts.begin(), kAmounts.end(), amount_);
+        amount_ = next == kAmounts.end() ? kAmounts.front() : *next;
+        break;
+    }
+    case Control::Scope:
+        wholePatch_ = !wholePatch_;
+        break;
+    case Control::Init:
+        workflow_->init(toolScope());
+        break;
+    default:
+        return;
+    }
+    toolsShown_ = ~workflow_->revision(); // the title bar is drawn again at the next update
+}
+
+bool Editor::shortcut(Key k, unsigned modifiers) noexcept {
+    if ((modifiers & kModControl) == 0U) {
+        return false;
+    }
+    if (k == Key::F) {
+        finishTyping(false);
+        finishName(true); // as a click on the search field does
+        closePopup();
+        searchFocused_ = true;
+        headerDirty_ = true;
+        return true;
+    }
+    if (k != Key::Z && k != Key::Y) {
+        return false;
+    }
+    // A text being typed or a list open keeps its keys: the history waits until it is done.
+    if (searchFocused_ || name_.focused() || editing_ != kNoParameter || popup_.isOpen() ||
+        dragging_ != kNoParameter) {
+        return true;
+    }
+    const bool redo = k == Key::Y || (modifiers & kModShift) != 0U;
+    tool(redo ? Control::Redo : Control::Undo);
+    return true;
+}
+
 void Editor::key(Key k, unsigned modifiers) noexcept {
+    if (shortcut(k, modifiers)) {
+        return;
+    }
     if (searchFocused_) {
         searchKey(k);
     } else if (name_.focused()) {
+        // Enter commits the whole name: one step, whatever number of characters it changes.
+        if (workflow_ != nullptr) {
+            workflow_->beginStep();
+        }
         name_.key(k);
+        if (workflow_ != nullptr) {
+            workflow_->endStep();
+        }
         headerDirty_ = true;
     } else if (editing_ != kNoParameter) {
         typingKey(k);

@@ -34,6 +34,10 @@ enum class Key : std::uint8_t {
     Backspace,
     Delete,
     Tab,
+    // Letters of the shortcuts, given only while Control is held: a plain letter is text.
+    F,
+    Y,
+    Z,
 };
 
 // What a platform window needs of the editor: a pixel buffer it only copies to the screen, and

@@ -44,6 +44,19 @@ inline constexpr Rect kProgress = {574, 24, 100, 24};
 inline constexpr Rect kPort = {682, 24, 106, 24};
 inline constexpr Rect kSearch = {800, 24, 144, 24};
 inline constexpr int kLabelY = 6;
+
+// The tools over the edits, in the title bar above the rows (the block in view is their scope):
+// undo and redo, Compare, Randomize with its amount and scope, Init, and what the last did.
+inline constexpr int kTitleToolY = kHeaderHeight + 4;
+inline constexpr int kTitleTextWidth = 166;
+inline constexpr Rect kUndo = {384, kTitleToolY, 44, 24};
+inline constexpr Rect kRedo = {430, kTitleToolY, 44, 24};
+inline constexpr Rect kCompare = {482, kTitleToolY, 62, 24};
+inline constexpr Rect kRandomize = {552, kTitleToolY, 72, 24};
+inline constexpr Rect kAmount = {626, kTitleToolY, 40, 24};
+inline constexpr Rect kScope = {668, kTitleToolY, 50, 24};
+inline constexpr Rect kInit = {726, kTitleToolY, 40, 24};
+inline constexpr Rect kToolNote = {774, kHeaderHeight, 166, 32};
 inline constexpr int kLabelHeight = 16;
 
 // The navigation: the patch and system blocks, the zone grid, the zone blocks and the sizes.

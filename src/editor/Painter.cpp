@@ -28,6 +28,12 @@ void Painter::button(const Rect& logical, std::string_view label, bool on) const
     text(fonts_.regular, logical, label, on ? kTextOn : kText, Align::Center);
 }
 
+void Painter::disabledButton(const Rect& logical, std::string_view label) const noexcept {
+    const Rect r = pixels(logical);
+    canvas_.frame(r, kTrack);
+    text(fonts_.regular, logical, label, kHeading, Align::Center);
+}
+
 void Painter::dropDown(const Rect& logical, std::string_view shown) const noexcept {
     const Rect r = pixels(logical);
     canvas_.fill(r, kBox);

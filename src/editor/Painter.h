@@ -43,6 +43,8 @@ public:
               std::uint32_t color, Align align = Align::Left) const noexcept;
     // A button, filled with the accent while `on`.
     void button(const Rect& logical, std::string_view label, bool on) const noexcept;
+    // A button that does nothing now: no fill, its frame and label dimmed.
+    void disabledButton(const Rect& logical, std::string_view label) const noexcept;
     // The closed box of a list of named values, with its small triangle.
     void dropDown(const Rect& logical, std::string_view text) const noexcept;
     // A slider at `value` (0..1), filled from `origin` (0..1: the position of a display's zero).

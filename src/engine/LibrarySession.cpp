@@ -40,9 +40,9 @@ std::string selectionText(std::uint32_t slot) {
     return device::patchSelectionText(Device::kTempPatches + slot);
 }
 
+// Built by appending: GCC 12 for MinGW at -O3 takes the concatenation of a literal and a
+// temporary for an overlapping copy (-Wrestrict), a false alarm that stops the Windows build.
 std::string quoted(std::string_view name) {
-    // Appended piece by piece: g++ 12 at -O3 warns of an overlap in `"\"" + std::string(...)`
-    // that cannot happen.
     std::string text;
     text.reserve(name.size() + 2);
     text += '"';
@@ -274,6 +274,7 @@ void LibrarySession::finishLoad(FetchJob::State outcome) {
 
 void LibrarySession::apply(const device::PatchImage& image) {
     const Device& device = engine_.device();
+    edits_.beginStep(); // the whole patch is one step of the history
     for (std::size_t index = device::kFirstPatchParameter; index < device::kFirstAppendedControl;
          ++index) {
         const std::optional<std::uint32_t> value = image.valueOf(index);
@@ -285,6 +286,8 @@ void LibrarySession::apply(const device::PatchImage& image) {
         edits_.performInteger(index, *value);
         edits_.endEdit(index);
     }
+    edits_.takeReference(); // before the step closes: it ends a Compare, it edits nothing
+    edits_.endStep();
     engine_.sendPatch(device.patchBase());
 }
 
@@ -305,6 +308,7 @@ void LibrarySession::write(std::size_t slot) noexcept {
         }
         engine_.sendPatch(
             Device::patchBaseFor(static_cast<std::uint32_t>(Device::kTempPatches + slot)));
+        edits_.takeReference(); // what the user patch holds now
         const std::string name = editedName();
         names_.set(slot, name);
         writeNames();

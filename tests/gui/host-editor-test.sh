@@ -13,10 +13,12 @@
 #   --screenshot TOOL FILE  after the gestures, TOOL writes a PNG of the editor window to FILE
 #   --resize X,Y,WxH  (a VST 3 editor) a click at X,Y picks another size in the editor, which
 #                must ask the host's frame for WxH
+#   --undo       after the drag, Ctrl+Z must give back the value the click left (click and drag
+#                on the same row) and Ctrl+Shift+Z the drag's value, each a gesture; then it ends
 # Exits 77 (skipped) when the module offers no editor.
 set -euo pipefail
 
-test_view=false
+test_view=false undo=false
 screenshot_tool= screenshot_file= resize=
 click_x=80 click_y=100 drag_from=40 drag_to=280 drag_y=150
 while [ $# -gt 2 ]; do
@@ -26,6 +28,7 @@ while [ $# -gt 2 ]; do
     --drag) IFS=, read -r drag_from drag_to drag_y <<<"$2" && shift ;;
     --screenshot) screenshot_tool=$2 screenshot_file=$3 && shift 2 ;;
     --resize) resize=$2 && shift ;;
+    --undo) undo=true ;;
     *) echo "unknown option $1" >&2 && exit 2 ;;
     esac
     shift
@@ -103,6 +106,14 @@ xdotool mousemove --sync --window "$child" "$drag_from" "$drag_y" mousedown 1 \
     mousemove --sync --window "$child" $(((drag_from + drag_to) / 2)) "$drag_y" \
     mousemove --sync --window "$child" "$drag_to" "$drag_y" mouseup 1
 wait_for "$work/gesture.log" '^end edit' 2
+gestures=2
+if $undo; then
+    xdotool key --window "$child" ctrl+z
+    wait_for "$work/gesture.log" '^end edit' 3
+    xdotool key --window "$child" ctrl+shift+z
+    wait_for "$work/gesture.log" '^end edit' 4
+    gestures=4
+fi
 if [ -n "$screenshot_tool" ]; then
     # A picture for people: the last redraw of the drag reaches the screen within the window's
     # next frames.
@@ -121,8 +132,8 @@ awk '
     /^begin edit/ { if (open) bad = "a gesture began inside another"; open = 1; index_ = $3; values = 0; next }
     /^automate/   { if (!open) bad = "a value outside a gesture"; else if ($2 != index_) bad = "a value of another parameter"; values++; next }
     /^end edit/   { if (!open || $3 != index_) bad = "an end without its begin"; else if (values == 0) bad = "a gesture without a value"; open = 0; gestures++ }
-    END { if (open) bad = "a gesture without an end"; if (bad != "") { print bad; exit 1 } if (gestures != 2) { print gestures " gestures"; exit 1 } }
-' "$work/gestures" >"$work/order" || fail "the notifications are out of order: $(cat "$work/order")"
+    END { if (open) bad = "a gesture without an end"; if (bad != "") { print bad; exit 1 } if (gestures != want) { print gestures " gestures"; exit 1 } }
+' want="$gestures" "$work/gestures" >"$work/order" || fail "the notifications are out of order: $(cat "$work/order")"
 if $test_view; then
     index=$(sed -n '1s/^begin edit //p' "$work/gestures")
     # The click: pressed and released at x = 80 of 0..319.
@@ -140,6 +151,24 @@ end edit $index"
     sort -c -g -k3 <(grep '^automate' "$work/drag") || fail "the drag's values do not rise"
 fi
 echo "ok: click and drag without idle calls"
+
+# ---- Ctrl+Z after the drag gives back the value the click left; Ctrl+Shift+Z the drag's
+if $undo; then
+    # The last value and the parameter of gesture N (1: the click, 2: the drag, 3: the undo,
+    # 4: the redo).
+    value_of() { awk -v n="$1" '/^begin edit/ { g++ } g == n && /^automate/ { v = $3 } END { print v }' "$work/gestures"; }
+    index_of() { awk -v n="$1" '/^begin edit/ { g++; if (g == n) print $3 }' "$work/gestures"; }
+    for g in 2 3 4; do
+        [ "$(index_of $g)" = "$(index_of 1)" ] || fail "gesture $g is of parameter $(index_of $g)"
+    done
+    [ "$(value_of 1)" != "$(value_of 2)" ] || fail "the drag changed nothing"
+    [ "$(value_of 3)" = "$(value_of 1)" ] ||
+        fail "Ctrl+Z gave $(value_of 3), not the value before the drag, $(value_of 1)"
+    [ "$(value_of 4)" = "$(value_of 2)" ] ||
+        fail "Ctrl+Shift+Z gave $(value_of 4), not the drag's $(value_of 2)"
+    echo "ok: Ctrl+Z and Ctrl+Shift+Z after a drag"
+    exit 0
+fi
 
 # ---- the editor picks another size, and the host's frame hears of it
 if [ -n "$resize" ]; then

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace halyard::test {
@@ -23,14 +24,35 @@ public:
         int ended = 0;
         float last = -1.0F;
     };
-    void beginEdit(std::size_t index) noexcept override { ++of[index].begun; }
+    void beginEdit(std::size_t index) noexcept override {
+        ++of[index].begun;
+        note('b', index);
+    }
     void valueChanged(std::size_t index, float normalized) noexcept override {
         ++of[index].changed;
         of[index].last = normalized;
+        note('v', index);
     }
-    void endEdit(std::size_t index) noexcept override { ++of[index].ended; }
+    void endEdit(std::size_t index) noexcept override {
+        ++of[index].ended;
+        note('e', index);
+    }
+    void clear() {
+        of.clear();
+        order.clear();
+    }
 
     std::map<std::size_t, Gestures> of;
+    // Every notification in the order heard: 'b' begin, 'v' value, 'e' end, with its index.
+    std::vector<std::pair<char, std::size_t>> order;
+
+private:
+    void note(char kind, std::size_t index) noexcept {
+        try {
+            order.emplace_back(kind, index);
+        } catch (...) {
+        }
+    }
 };
 
 // The engine wired to a virtual instrument (EngineRig) with the editor's session and its

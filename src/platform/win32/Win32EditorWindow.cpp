@@ -84,6 +84,24 @@ std::optional<editor::Key> keyOf(WPARAM virtualKey) noexcept {
     }
 }
 
+// The letter of a shortcut, when Control holds it down (its WM_CHAR is a control character,
+// which the editor does not take as text).
+std::optional<editor::Key> shortcutOf(WPARAM virtualKey, unsigned modifiers) noexcept {
+    if ((modifiers & editor::kModControl) == 0U) {
+        return std::nullopt;
+    }
+    switch (virtualKey) {
+    case 'F':
+        return editor::Key::F;
+    case 'Y':
+        return editor::Key::Y;
+    case 'Z':
+        return editor::Key::Z;
+    default:
+        return std::nullopt;
+    }
+}
+
 // Client coordinates packed in an LPARAM, signed (a captured mouse may be left of the window).
 int lowWord(LPARAM value) noexcept {
     return static_cast<short>(
@@ -210,6 +228,10 @@ private:
             return DLGC_WANTALLKEYS | DLGC_WANTCHARS;
         case WM_KEYDOWN:
             if (const std::optional<editor::Key> key = keyOf(wParam)) {
+                view_.key(*key, currentModifiers());
+                return 0;
+            }
+            if (const std::optional<editor::Key> key = shortcutOf(wParam, currentModifiers())) {
                 view_.key(*key, currentModifiers());
                 return 0;
             }

@@ -163,6 +163,26 @@ std::optional<editor::Key> keyOf(KeySym sym) noexcept {
     }
 }
 
+// The letter of a shortcut, when Control holds it down.
+std::optional<editor::Key> shortcutOf(KeySym sym, unsigned modifiers) noexcept {
+    if ((modifiers & editor::kModControl) == 0U) {
+        return std::nullopt;
+    }
+    switch (sym) {
+    case XK_f:
+    case XK_F:
+        return editor::Key::F;
+    case XK_y:
+    case XK_Y:
+        return editor::Key::Y;
+    case XK_z:
+    case XK_Z:
+        return editor::Key::Z;
+    default:
+        return std::nullopt;
+    }
+}
+
 // Two presses of the first button this close in time and place make a double click.
 constexpr Time kDoubleClickMilliseconds = 400;
 constexpr int kDoubleClickDistance = 4;
@@ -370,6 +390,10 @@ private:
             XLookupString(&e, latin1.data(), static_cast<int>(latin1.size()), &sym, nullptr);
         const unsigned modifiers = modifiersOf(e.state);
         if (const std::optional<editor::Key> key = keyOf(sym)) {
+            view_.key(*key, modifiers);
+            return;
+        }
+        if (const std::optional<editor::Key> key = shortcutOf(sym, modifiers)) {
             view_.key(*key, modifiers);
             return;
         }
