@@ -49,7 +49,9 @@ TEST(LibraryThreadsTest, FetchesAskedCancelledAndTakenInAcrossTheThreads) {
     const std::vector<std::uint32_t> values =
         instrument.fillRandom(engine.device(), Device::patchBaseFor(slot37), 37);
     for (std::uint32_t slot = 0; slot < Device::kUserPatches; ++slot) {
-        instrument.nameUserPatch(engine.device(), slot, "P" + std::to_string(slot + 1));
+        std::string name = "P"; // appended: MinGW's g++ 12 at -O3 misreads `"P" + ...` as overlap
+        name += std::to_string(slot + 1);
+        instrument.nameUserPatch(engine.device(), slot, name);
     }
 
     std::atomic<bool> stop{false};

@@ -19,8 +19,12 @@ namespace {
 template <typename Key> std::string listed(const ValueNames<Key>& names) {
     std::string text;
     for (std::size_t i = 0; i < names.size(); ++i) {
-        text += (i > 0 ? " " : "") + std::to_string(names.keyAt(i)) + "=" +
-                std::string(names.nameAt(i));
+        if (i > 0) {
+            text += ' ';
+        }
+        text += std::to_string(names.keyAt(i));
+        text += '=';
+        text += names.nameAt(i);
     }
     return text;
 }
