@@ -140,6 +140,7 @@ struct LinkLog {
     std::size_t messages = 0;
     std::size_t packets = 0;            // bulk packets among them
     std::vector<std::uint32_t> targets; // every data byte's address of the last block's DT1s
+    bool keepTargets = true;            // off where the host's own work must not be timed
     std::int32_t lastFrame = 0;         // of the last message
     std::size_t lastBytes = 0;
 };
@@ -163,7 +164,7 @@ std::intptr_t loggingHost(halyard::vst::AEffect* /*effect*/, std::int32_t opcode
                 const std::uint32_t address = std::uint32_t{b[6]} << 24U |
                                               std::uint32_t{b[7]} << 16U |
                                               std::uint32_t{b[8]} << 8U | b[9];
-                for (std::size_t k = 10; k + 2 < size; ++k) {
+                for (std::size_t k = 10; gLog->keepTargets && k + 2 < size; ++k) {
                     gLog->targets.push_back(
                         halyard::device::advance7(address, static_cast<std::uint32_t>(k - 10)));
                 }
@@ -251,6 +252,7 @@ BENCHMARK(processFullBacklog)->Iterations(100)->Repetitions(5)->ReportAggregates
 // map is set again, outside the timing, whenever most of it has left.
 void processBuildingPackets(benchmark::State& state) {
     LinkLog log;
+    log.keepTargets = false;
     gLog = &log;
     halyard::platform::ManualClock clock;
     Halyard effect(&loggingHost, clock);
@@ -275,12 +277,14 @@ void processBuildingPackets(benchmark::State& state) {
     for (auto _ : state) {
         effect.processReplacing(channels.data(), channels.data(), kLongBlock);
         ++blocks;
-        state.PauseTiming();
         clock.advance(static_cast<std::int64_t>(kLongBlock * 1e6 / kSampleRate));
+        // Pausing costs about as much as the block itself on this machine's virtual clock, so
+        // the timing pauses only for the rare restore.
         if (effect.delivery().waiting() < 3000) {
+            state.PauseTiming();
             restore();
+            state.ResumeTiming();
         }
-        state.ResumeTiming();
     }
     gLog = nullptr;
     state.counters["packets_per_block"] =

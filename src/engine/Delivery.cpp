@@ -15,6 +15,11 @@ namespace {
 constexpr std::size_t kScanLimit = 512;
 // Parameters looked at per block while gathering the runs of packets, for the same reason.
 constexpr std::size_t kRunStepsPerBlock = 16384;
+// Parameters looked at while gathering runs once the spacing holds this block's packets: enough
+// to find single values in the next run or two, not so many that a backlog costs the block.
+constexpr std::size_t kRunStepsWhileHeld = 128;
+// The shortest message that leaves: a control change.
+constexpr std::size_t kShortestMessage = 3;
 
 // A "Send All" or "Receive" edge: the control moves from below the middle to the middle or above.
 constexpr float kSwitchOn = 0.5F;
@@ -352,19 +357,31 @@ Delivery::Outcome Delivery::Block::offer(const WaitingQueue::Value& waiting, std
     if (runSteps_ > kRunStepsPerBlock) {
         return Outcome::NoCredit;
     }
+    // Once the cable is busy past the end of this block even for the shortest message, nothing
+    // more leaves in it: stop here rather than gather runs that cannot go.
+    ports::LinkPacer& pacer = delivery_.pacer_;
+    if (frameAt(pacer.earliest(timeOf(cursor_), kShortestMessage, false)) >= frameLimit()) {
+        return Outcome::NoCredit;
+    }
+    if (holding_ && runSteps_ - stepsAtHold_ > kRunStepsWhileHeld) {
+        return Outcome::NoCredit;
+    }
     PacketRun run{};
-    if (delivery_.packetRun(waiting, now, run, runSteps_) &&
-        delivery_.buildPacket(run, waiting.base, out)) {
+    const bool packet = delivery_.packetRun(waiting, now, run, runSteps_);
+    if (packet && pacer.nextPacketAt() >= timeOf(frameLimit())) {
+        // The spacing after the last packet holds every packet of this block, while single values
+        // may still leave: no need to build this one.
+        if (!holding_) {
+            stepsAtHold_ = runSteps_;
+        }
+        heldRun_ = run;
+        heldBase_ = waiting.base;
+        holding_ = true;
+        return Outcome::Held;
+    }
+    if (packet && delivery_.buildPacket(run, waiting.base, out)) {
         if (!place(out.bytes(), frame)) {
-            // The spacing after the last packet holds every packet of this block, while single
-            // values may still leave; otherwise the cable is what is busy.
-            if (delivery_.pacer_.nextPacketAt() < timeOf(frameLimit())) {
-                return Outcome::NoCredit;
-            }
-            heldRun_ = run;
-            heldBase_ = waiting.base;
-            holding_ = true;
-            return Outcome::Held;
+            return Outcome::NoCredit; // the spacing has passed: the cable is what is busy
         }
         delivery_.packetSent(run, waiting, now);
         return Outcome::Sent;

@@ -275,6 +275,7 @@ private:
     PacketRun heldRun_{};
     std::uint32_t heldBase_ = 0;
     bool holding_ = false;
+    std::size_t stepsAtHold_ = 0; // runSteps_ when the first run was held
     // Parameters looked at while gathering runs in this block, so that a backlog in a hostile
     // order costs a block no more than a few microseconds; what is not looked at waits a block.
     std::size_t runSteps_ = 0;
