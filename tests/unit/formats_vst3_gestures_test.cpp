@@ -84,6 +84,9 @@ TEST(Vst3GestureQueue, AStalledHostHearsWholeGesturesWithTheirLastValues) {
         EXPECT_GE(heard.gestures.size(), std::min(gestures, kPlaces / whole));
         EXPECT_LE(heard.gestures.size(), std::min(gestures, kPlaces / 3));
         EXPECT_EQ(queue.lost(), gestures - heard.gestures.size());
+        EXPECT_EQ(queue.lostSinceLastAsked(), queue.lost() > 0)
+            << "the host is told to read every value again when it missed some";
+        EXPECT_FALSE(queue.lostSinceLastAsked()) << "once";
         for (std::size_t g = 0; g < heard.gestures.size(); ++g) {
             EXPECT_EQ(heard.gestures[g].index, g) << "the gestures that fit come first, in order";
             EXPECT_EQ(heard.gestures[g].last, 1.0F) << "gesture " << g;

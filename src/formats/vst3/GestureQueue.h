@@ -52,6 +52,16 @@ public:
         return lost_.load(std::memory_order_relaxed);
     }
 
+    // [interface thread] Whether gestures were left out since the last call: the host must then
+    // read every value again, since it never heard some of the changes (a whole patch loaded at
+    // once is many more gestures than the ring holds).
+    [[nodiscard]] bool lostSinceLastAsked() noexcept {
+        const std::size_t lost = lost_.load(std::memory_order_relaxed);
+        const bool more = lost != lostAsked_;
+        lostAsked_ = lost;
+        return more;
+    }
+
 private:
     // [editor thread] Puts `gesture` in when more than `keepFree` places are free.
     bool push(const Gesture& gesture, std::uint32_t keepFree) noexcept {
@@ -64,6 +74,7 @@ private:
     std::optional<Gesture> held_;
     std::optional<std::uint32_t> leftOut_; // the gesture whose begin found no room
     std::atomic<std::size_t> lost_{0};
+    std::size_t lostAsked_ = 0; // [interface thread]
 };
 
 } // namespace halyard::formats::vst3

@@ -345,6 +345,9 @@ void Halyard::deliverGestures() noexcept {
             break;
         }
     });
+    if (gestures_.lostSinceLastAsked() && handler_ != nullptr) {
+        handler_->restartComponent(abi::kParamValuesChanged); // the host reads every value again
+    }
 }
 
 // On Windows the editor's window lives on the thread that attached it, whose messages the host
