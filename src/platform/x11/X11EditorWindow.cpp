@@ -1,9 +1,10 @@
-// The editor window on X11. Every X11 header stays inside this file: Xlib's typedefs (Font,
-// Window, Display, Status) and macros (None, True, Bool) collide with names of the rest of the
-// system.
+// The editor window on X11. Every X11 header stays inside the source files of this folder:
+// Xlib's typedefs (Font, Window, Display, Status) and macros (None, True, Bool) collide with names
+// of the rest of the system.
 #include "platform/EditorWindow.h"
 
 #include "editor/EditorView.h"
+#include "platform/x11/X11Keys.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -108,80 +109,6 @@ private:
         return previous != nullptr ? previous(display, event) : 0;
     }
 };
-
-unsigned modifiersOf(unsigned state) noexcept {
-    unsigned modifiers = 0;
-    if ((state & ShiftMask) != 0) {
-        modifiers |= editor::kModShift;
-    }
-    if ((state & ControlMask) != 0) {
-        modifiers |= editor::kModControl;
-    }
-    if ((state & Mod1Mask) != 0) {
-        modifiers |= editor::kModAlt;
-    }
-    return modifiers;
-}
-
-std::optional<editor::Key> keyOf(KeySym sym) noexcept {
-    using editor::Key;
-    switch (sym) {
-    case XK_Left:
-    case XK_KP_Left:
-        return Key::Left;
-    case XK_Right:
-    case XK_KP_Right:
-        return Key::Right;
-    case XK_Up:
-    case XK_KP_Up:
-        return Key::Up;
-    case XK_Down:
-    case XK_KP_Down:
-        return Key::Down;
-    case XK_Page_Up:
-        return Key::PageUp;
-    case XK_Page_Down:
-        return Key::PageDown;
-    case XK_Home:
-        return Key::Home;
-    case XK_End:
-        return Key::End;
-    case XK_Return:
-    case XK_KP_Enter:
-        return Key::Enter;
-    case XK_Escape:
-        return Key::Escape;
-    case XK_BackSpace:
-        return Key::Backspace;
-    case XK_Delete:
-        return Key::Delete;
-    case XK_Tab:
-    case XK_ISO_Left_Tab:
-        return Key::Tab;
-    default:
-        return std::nullopt;
-    }
-}
-
-// The letter of a shortcut, when Control holds it down.
-std::optional<editor::Key> shortcutOf(KeySym sym, unsigned modifiers) noexcept {
-    if ((modifiers & editor::kModControl) == 0U) {
-        return std::nullopt;
-    }
-    switch (sym) {
-    case XK_f:
-    case XK_F:
-        return editor::Key::F;
-    case XK_y:
-    case XK_Y:
-        return editor::Key::Y;
-    case XK_z:
-    case XK_Z:
-        return editor::Key::Z;
-    default:
-        return std::nullopt;
-    }
-}
 
 // Two presses of the first button this close in time and place make a double click.
 constexpr Time kDoubleClickMilliseconds = 400;
