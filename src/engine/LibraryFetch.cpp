@@ -34,7 +34,7 @@ std::size_t roomFor(const device::FetchPlan& plan, bool bank) noexcept {
 } // namespace
 
 LibraryFetch::LibraryFetch(const device::AddressMap& map, bool bank)
-    : map_(map), patchPlan_(map, kPatchOnly), nameOffset_(nameOffsetOf(map.device())),
+    : patchPlan_(map, kPatchOnly), nameOffset_(nameOffsetOf(map.device())),
       nameLength_(nameLengthOf(map.device())), requests_(roomFor(patchPlan_, bank)),
       job_(requests_.size()), image_(map) {}
 

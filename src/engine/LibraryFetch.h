@@ -85,7 +85,6 @@ private:
     bool begin(Task task, std::size_t count, std::int64_t now) noexcept;
     void keepName(std::uint64_t first, std::span<const std::uint8_t> data) noexcept;
 
-    const device::AddressMap& map_;
     device::FetchPlan patchPlan_; // the blocks of one patch
     std::uint32_t nameOffset_;    // linear, in the patch
     std::uint32_t nameLength_;
