@@ -9,6 +9,10 @@
 # Each format adapter also links its own ABI layer: formats/vst2 vst, formats/vst3 vst3.
 # vst and vst3 (our own ABI layers) use nothing of ours.
 
+# The libraries compiled as one unit per folder: a clean build takes a fraction of the time
+# (the cross builds of CI most of all), an edit of one file recompiles its folder.
+option(HALYARD_UNITY_LIBRARIES "Compile each library of src/ as one unit" OFF)
+
 # halyard_library(NAME DIR [SOURCES...] [DEPENDS libs...]): the .cpp files of src/DIR (not its
 # subfolders) plus SOURCES, linking DEPENDS publicly.
 function(halyard_library name dir)
@@ -20,7 +24,8 @@ function(halyard_library name dir)
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name} PUBLIC ${arg_DEPENDS} PRIVATE halyard_warnings)
     set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden
-                                             VISIBILITY_INLINES_HIDDEN ON)
+                                             VISIBILITY_INLINES_HIDDEN ON
+                                             UNITY_BUILD ${HALYARD_UNITY_LIBRARIES})
 endfunction()
 
 find_package(Threads REQUIRED)

@@ -10,6 +10,9 @@
 
 namespace halyard::ports {
 
+// How long a sender waits before offering a refused message to the port again.
+inline constexpr double kRefusedWaitSeconds = 0.001;
+
 // The link's pace (LinkPacer) on a clock: when a message may leave, counted from the clock's
 // reading at construction. Shared by the port sender's thread and the blocking sends of the
 // tools, so both leave at the same pace. The clock must run at wall-clock speed for the waits to

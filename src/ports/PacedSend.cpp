@@ -6,12 +6,6 @@
 
 namespace halyard::ports {
 
-namespace {
-
-// How long to wait before offering a refused message to the port again.
-constexpr double kRefusedWaitSeconds = 0.001;
-
-} // namespace
 
 std::size_t sendPaced(MidiOutput& port, std::span<const std::vector<std::uint8_t>> messages,
                       const platform::TickClock& clock, PortSender::Link link,

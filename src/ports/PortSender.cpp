@@ -8,8 +8,6 @@ namespace {
 
 // How long an idle sender sleeps before it looks again on its own; signals wake it sooner.
 constexpr double kIdleWaitSeconds = 1.0;
-// How long to wait before offering a refused message to the port again.
-constexpr double kRefusedWaitSeconds = 0.001;
 
 } // namespace
 
