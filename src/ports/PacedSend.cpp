@@ -6,7 +6,6 @@
 
 namespace halyard::ports {
 
-
 std::size_t sendPaced(MidiOutput& port, std::span<const std::vector<std::uint8_t>> messages,
                       const platform::TickClock& clock, PortSender::Link link,
                       const SendProgress& progress, double stallSeconds) {
